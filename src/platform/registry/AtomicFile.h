@@ -9,6 +9,20 @@
 // or the errno of the step that failed; on failure the old file is untouched.
 int WriteFileAtomically(const QString& path, const QByteArray& bytes, unsigned mode = 0600);
 
+// The steps of WriteFileAtomically that TAtomicWriteFault can make fail.
+enum TAtomicWriteStep { awsCreate, awsWrite, awsRename };
+
+// While it lives, the given step of every atomic write fails with the errno code, as it would
+// in a folder without write permission or on a full disk. Tests use it because permissions
+// do not bind the superuser, under whom they also run.
+class TAtomicWriteFault {
+public:
+    TAtomicWriteFault(TAtomicWriteStep step, int code);
+    ~TAtomicWriteFault();
+    TAtomicWriteFault(const TAtomicWriteFault&) = delete;
+    TAtomicWriteFault& operator=(const TAtomicWriteFault&) = delete;
+};
+
 // An exclusive advisory lock on a file of its own (path + ".lock"), which survives the
 // renames of the file it guards. Gives up after timeoutMs.
 class TFileLock {
