@@ -558,6 +558,9 @@ private:
     void DrawSpaces(IGridCanvas& Canvas, const TDrawStrip& C, const TDrawStrip& R, bool Fixed);
     void DrawCellFace(IGridCanvas& Canvas, TDrawCellInfo& Info, const QRect& Body,
         TCellStates AState);
+    // Draws the edges of the selected region through a selected cell inside
+    // its body and returns what is left of the body for its fill.
+    QRect DrawRegionEdges(IGridCanvas& Canvas, const TDrawCellInfo& Info, const QRect& Body);
     void DrawCellText(IGridCanvas& Canvas, TDrawCellInfo& Info, const QRect& TextRect);
     void DrawCellButton(IGridCanvas& Canvas, TDrawCellInfo& Info, const QRect& ButtonRect);
     void DrawButtonImage(IGridCanvas& Canvas, const TCustomDropList& L, const QRect& Box);

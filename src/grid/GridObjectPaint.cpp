@@ -279,6 +279,8 @@ void TGridObject::DrawCellFace(
     const bool Selected = AState.Contains(csSelected);
     const bool Focused = AState.Contains(csFocused);
     QRect B = Body;
+    // The body less the lines that mark a selected region's edges.
+    QRect Fill;
     TColor Brush = Canvas.ResolveColor(Info.BackColor);
     const TColor FontColor = Canvas.ResolveColor(Info.Font().Color());
     if (Fixed) {
@@ -297,6 +299,8 @@ void TGridObject::DrawCellFace(
         if (Selected && fHighlight)
             Brush = Canvas.ResolveColor(clFixedHighlight());
     } else if (Selected && !Focused) {
+        if (fSelectionFrame)
+            Fill = DrawRegionEdges(Canvas, Info, B);
         Brush = Xnor(Brush, Canvas.ResolveColor(clEditHighlight()));
         if (fCopyState != csNone)
             Brush = LightenOrDarken(Brush, 15);
@@ -328,7 +332,7 @@ void TGridObject::DrawCellFace(
         }
     }
     Canvas.SetBrush(Brush, true);
-    Canvas.FillRect(B);
+    Canvas.FillRect(Fill.isNull() ? B : Fill);
     AdvancedDrawCell(Info.Col(), Info.Row(), AState, TextRect, Info, Canvas);
     if (!AState.Contains(csEditor))
         DrawCellText(Canvas, Info, TextRect);
@@ -342,6 +346,39 @@ void TGridObject::DrawCellFace(
         Canvas.SetBrush(~Brush & 0xFFFFFF, true);
         Canvas.FrameRect(B.adjusted(1, 1, -1, -1));
     }
+}
+
+QRect TGridObject::DrawRegionEdges(
+    IGridCanvas& Canvas, const TDrawCellInfo& Info, const QRect& Body)
+{
+    const int Index = fSelection->Region(Info.Col(), Info.Row());
+    if (Index < 0)
+        return Body;
+    const TRegion& Region = *fSelection->Items(Index);
+    const TGridRegion R = Region.Coord().Normalized();
+    // Adjacent regions would run together as one highlighted block; a line
+    // of the cell's own colour along each region's edge keeps them apart.
+    // While a formula is composed each region shows its own colour instead,
+    // the colour its reference has in the formula.
+    Canvas.SetBrush(Canvas.ResolveColor(fFormulaState ? Region.Color() : Info.BackColor), true);
+    QRect Rest = Body;
+    if (Info.Row() == R.FirstRow) {
+        Canvas.FillRect(QRect(Body.left(), Body.top(), Body.width(), 1));
+        Rest.setTop(Body.top() + 1);
+    }
+    if (Info.Row() == R.LastRow) {
+        Canvas.FillRect(QRect(Body.left(), Body.bottom(), Body.width(), 1));
+        Rest.setBottom(Body.bottom() - 1);
+    }
+    if (Info.Col() == R.FirstCol) {
+        Canvas.FillRect(QRect(Body.left(), Body.top(), 1, Body.height()));
+        Rest.setLeft(Body.left() + 1);
+    }
+    if (Info.Col() == R.LastCol) {
+        Canvas.FillRect(QRect(Body.right(), Body.top(), 1, Body.height()));
+        Rest.setRight(Body.right() - 1);
+    }
+    return Rest;
 }
 
 bool TGridObject::AdvancedDrawCell(qint32 ACol, qint32 ARow, TCellStates AState,

@@ -160,13 +160,15 @@ TEST(GridPaint, SingleRegionSelectionGetsItsFrameAndFillHandle)
     const TColor Black = F.Control.HasFocus() ? 0 : F.Resolve(F.G.clEditHighlight());
     const TColor Mixed = Xnor(clWhite, F.Resolve(F.G.clEditHighlight()));
     // Across the left edge: the neighbour's last pixel and the region's
-    // first one are inverted against the contrast colour, the gap between
-    // them takes the frame colour.
+    // first one, which keeps the cell's own colour along the region's edge,
+    // are inverted against the contrast colour, the gap between them takes
+    // the frame colour.
     const QRect First = F.Body(2, 3);
     const int Y = First.center().y();
     EXPECT_EQ(I.pixelColor(First.left() - 1, Y), Rgb(Frame)) << "left gap";
     EXPECT_EQ(I.pixelColor(First.left() - 2, Y), Rgb(Xnor(clWhite, Black))) << "outside the edge";
-    EXPECT_EQ(I.pixelColor(First.left(), Y), Rgb(Xnor(Mixed, Black))) << "inside the edge";
+    EXPECT_EQ(I.pixelColor(First.left(), Y), Rgb(Xnor(clWhite, Black))) << "inside the edge";
+    EXPECT_EQ(I.pixelColor(First.left() + 1, Y), Rgb(Mixed)) << "the highlighted rest";
     const QRect Top = F.Body(3, 2);
     EXPECT_EQ(I.pixelColor(Top.center().x(), Top.top() - 1), Rgb(Frame)) << "top gap";
     EXPECT_EQ(I.pixelColor(Top.center().x(), Top.top() - 2), Rgb(Xnor(clWhite, Black)))
@@ -180,6 +182,55 @@ TEST(GridPaint, SingleRegionSelectionGetsItsFrameAndFillHandle)
     // keeps its own colour.
     EXPECT_EQ(I.pixelColor(F.Body(3, 3).center()), Rgb(Xnor(clWhite, F.Resolve(F.G.clEditHighlight()))));
     EXPECT_EQ(I.pixelColor(F.Body(2, 2).center()), QColor(Qt::white));
+}
+
+TEST(GridPaint, RegionsOfAMultiRegionSelectionAreMarkedApart)
+{
+    TPaintFixture F;
+    F.G.SetDefaultColWidth(60);
+    F.G.SetSelectionFrame(true);
+    F.G.FocusCell(2, 2, false, true);
+    F.G.ExtendSelection(3, 3);
+    // A second region right beside the first, with the focus in it.
+    F.G.FocusCell(4, 2, false, false);
+    F.G.ExtendSelection(4, 3);
+    ASSERT_TRUE(F.G.Selection().IsMultiRegion());
+    const QImage& I = F.Paint();
+    const QColor White(Qt::white);
+    const QColor Mixed = Rgb(Xnor(clWhite, F.Resolve(F.G.clEditHighlight())));
+    enum TSide { Left, Top, Right, Bottom, Centre };
+    auto At = [&](qint32 C, qint32 R, TSide Side) {
+        const QRect B = F.Body(C, R);
+        const QPoint P[] = { { B.left(), B.center().y() }, { B.center().x(), B.top() },
+            { B.right(), B.center().y() }, { B.center().x(), B.bottom() }, B.center() };
+        return I.pixelColor(P[Side]);
+    };
+    const struct {
+        const char* Name;
+        qint32 Col, Row;
+        TSide Side;
+        QColor Expected;
+    } Cases[] = {
+        { "the first region's top edge", 2, 2, Top, White },
+        { "the first region's left edge", 2, 2, Left, White },
+        { "between two cells of one region", 2, 2, Right, Mixed },
+        { "between two rows of one region", 2, 2, Bottom, Mixed },
+        { "the first region's right edge", 3, 3, Right, White },
+        { "the first region's bottom edge", 3, 3, Bottom, White },
+        { "inside a selected cell", 3, 3, Centre, Mixed },
+        { "the second region's left edge", 4, 3, Left, White },
+        { "the second region's bottom edge", 4, 3, Bottom, White },
+        { "the focused cell keeps its colour", 4, 2, Centre, White },
+        { "the focused cell's frame lies inside its body", 4, 2, Left, White },
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(At(Case.Col, Case.Row, Case.Side), Case.Expected) << Case.Name;
+    // The focused cell is framed in the inverse of its colour; no region
+    // gets the single region's frame in its gaps.
+    const QRect Focused = F.Body(4, 2);
+    EXPECT_EQ(I.pixelColor(Focused.left() + 1, Focused.center().y()), QColor(Qt::black));
+    EXPECT_EQ(I.pixelColor(Focused.right() - 1, Focused.center().y()), QColor(Qt::black));
+    EXPECT_EQ(I.pixelColor(Focused.left() - 1, Focused.center().y()), QColor(224, 224, 224));
 }
 
 TEST(GridPaint, HiddenSelectionWithoutFocusDrawsNothingOfIt)
