@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QTime>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -231,6 +233,85 @@ TEST(GridPaint, RegionsOfAMultiRegionSelectionAreMarkedApart)
     EXPECT_EQ(I.pixelColor(Focused.left() + 1, Focused.center().y()), QColor(Qt::black));
     EXPECT_EQ(I.pixelColor(Focused.right() - 1, Focused.center().y()), QColor(Qt::black));
     EXPECT_EQ(I.pixelColor(Focused.left() - 1, Focused.center().y()), QColor(224, 224, 224));
+}
+
+TEST(GridPaint, RepaintingPartOfTheGridDrawsWhatAFullPaintDraws)
+{
+    using TStep = std::function<void(TGridObject&)>;
+    const TStep Block = [](TGridObject& G) {
+        G.FocusCell(2, 2, true, true);
+        G.ExtendSelection(3, 4);
+    };
+    const TStep TwoRegions = [Block](TGridObject& G) {
+        Block(G);
+        G.FocusCell(4, 2, true, false);
+        G.ExtendSelection(4, 3);
+    };
+    const struct {
+        const char* Name;
+        TStep Before, Change;
+    } Cases[] = {
+        { "a block grows from the focused cell",
+            [](TGridObject& G) { G.FocusCell(2, 2, true, true); },
+            [](TGridObject& G) { G.ExtendSelection(3, 4); } },
+        { "a block shrinks", Block, [](TGridObject& G) { G.ExtendSelection(2, 3); } },
+        { "the focus moves inside the block", Block,
+            [](TGridObject& G) { G.FocusCell(3, 3, true, true); } },
+        { "a region is added apart", Block,
+            [](TGridObject& G) { G.FocusCell(5, 6, true, false); } },
+        { "a region is added beside", Block,
+            [](TGridObject& G) {
+                G.FocusCell(4, 2, true, false);
+                G.ExtendSelection(4, 3);
+            } },
+        { "several regions collapse to one cell", TwoRegions,
+            [](TGridObject& G) { G.FocusCell(1, 1, true, true); } },
+        { "the fill handle's cell alone", Block, [](TGridObject& G) { G.InvalidateCell(3, 4); } },
+        { "the cell below the fill handle alone", Block,
+            [](TGridObject& G) { G.InvalidateCell(3, 5); } },
+        { "the cell right of the frame alone", Block,
+            [](TGridObject& G) { G.InvalidateCell(4, 3); } },
+        { "the view scrolls a row under the frame", Block,
+            [](TGridObject& G) { G.SetTopRow(G.TopRow() + 1); } },
+        { "the view scrolls back",
+            [Block](TGridObject& G) {
+                Block(G);
+                G.SetTopRow(G.TopRow() + 1);
+            },
+            [](TGridObject& G) { G.SetTopRow(G.TopRow() - 1); } },
+        { "the view scrolls a column under the frame", Block,
+            [](TGridObject& G) { G.SetLeftCol(G.LeftCol() + 1); } },
+        { "two regions scroll", TwoRegions, [](TGridObject& G) { G.SetTopRow(G.TopRow() + 1); } },
+        // The frame is cut, fill handle and all, where the view ends; the
+        // cut must not scroll into the picture.
+        { "a block longer than the view scrolls",
+            [](TGridObject& G) {
+                G.FocusCell(2, 2, true, true);
+                G.ExtendSelection(3, 40);
+            },
+            [](TGridObject& G) { G.SetTopRow(G.TopRow() + 1); } },
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TPaintFixture F(20, 60);
+        // Row numbers as wide as they will get: scrolling then keeps the
+        // fixed column's width and moves the picture.
+        F.G.AdjustWidth(0);
+        F.G.SetSelectionFrame(true);
+        Case.Before(F.G);
+        F.Paint();
+        Case.Change(F.G);
+        qint64 Area = 0;
+        for (const QRect& R : F.Control.PendingRegion())
+            Area += qint64(R.width()) * R.height();
+        const QRect Client = F.G.GetClientRect();
+        ASSERT_GT(Area, 0);
+        EXPECT_LT(Area, qint64(Client.width()) * Client.height() / 2) << "a part, not the view";
+        F.Control.PaintPending();
+        const QImage Partial = F.Control.DrawBitmap().copy();
+        const QImage& Full = F.Paint();
+        EXPECT_TRUE(F.SameIn(Partial, Full, F.G.GetClientRect()));
+    }
 }
 
 TEST(GridPaint, HiddenSelectionWithoutFocusDrawsNothingOfIt)
