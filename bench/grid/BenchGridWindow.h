@@ -11,9 +11,11 @@
 // by hand.
 class TBenchCanvas : public IGridCanvas {
 public:
-    QSize TextExtent(const TGridFont&, const QString& Text, quint32) override
+    bool PlatformTextExtent(
+        const TGridFont&, const QString& Text, quint32, QSize& Size, int&) override
     {
-        return QSize(int(Text.size()) * 7, 13);
+        Size = QSize(int(Text.size()) * 7, 13);
+        return true;
     }
 };
 

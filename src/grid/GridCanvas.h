@@ -33,8 +33,10 @@ class IGridCanvas {
 public:
     virtual ~IGridCanvas() = default;
     // The size of Text drawn with Font and the given text flags; a text with
-    // line breaks measures as its widest line and all lines' height.
-    virtual QSize TextExtent(const TGridFont& Font, const QString& Text, quint32 Flags) = 0;
+    // line breaks measures as its widest line and all lines' height. When the
+    // platform cannot measure, the failure goes to the trace and the canvas
+    // measures by its own means, so that the cell is laid out all the same.
+    QSize TextExtent(const TGridFont& Font, const QString& Text, quint32 Flags);
 
     // Colours are resolved once here, so that the painter can mix system
     // colours as RGB values.
@@ -58,7 +60,10 @@ public:
     virtual int AverageCharWidth() { return 7; }
     // Draws Text into Rect with the given flags and returns the height of the
     // text; with tfCalcRect nothing is drawn and Rect becomes the text's box.
-    virtual int DrawText(const QString&, QRect&, quint32) { return 0; }
+    // Should the platform's drawing fail, ASCII text is drawn once more by
+    // the narrow-character drawing and any other text unformatted at Rect's
+    // top left: a text shown plainly beats a blank cell.
+    int DrawText(const QString& Text, QRect& Rect, quint32 Flags);
     // The pen position after each character of Line drawn on one line with
     // Font: element k is the width of the first k characters, the last one
     // the line's width. Tabs expand as DrawText expands them with the same
@@ -91,4 +96,25 @@ public:
     // Copies SourceRect of Source to DestRect; false when Source is of a kind
     // this canvas cannot read.
     virtual bool CopyRect(const QRect&, IGridCanvas&, const QRect&) { return false; }
+
+protected:
+    // The platform's measurement; false, with the platform's error code in
+    // Error, when it cannot measure Text with Font.
+    virtual bool PlatformTextExtent(
+        const TGridFont& Font, const QString& Text, quint32 Flags, QSize& Size, int& Error)
+        = 0;
+    // A measurement that cannot fail, coarser than the platform's: average
+    // characters of the font's height.
+    virtual QSize OwnTextExtent(const TGridFont& Font, const QString& Text, quint32 Flags);
+    // The platform's drawing of a text of any characters; false when it
+    // failed and drew nothing. Height is what DrawText returns.
+    virtual bool WideDrawText(const QString&, QRect&, quint32, int& Height)
+    {
+        Height = 0;
+        return true;
+    }
+    // The same for text of single-byte characters.
+    virtual int NarrowDrawText(const QByteArray&, QRect&, quint32) { return 0; }
+    // Text as it is, from Pos, without alignment, clipping or prefixes.
+    virtual void TextOut(const QPoint&, const QString&) { }
 };

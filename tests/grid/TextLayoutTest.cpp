@@ -1,9 +1,13 @@
+#include "grid/control/TextLayout.h"
 #include "TestApplication.h"
 #include "grid/control/PainterCanvas.h"
-#include "grid/control/TextLayout.h"
+#include "grid/model/GridTrace.h"
 #include "grid/model/TextFlags.h"
 
 #include <QImage>
+
+#include <cerrno>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -136,4 +140,31 @@ TEST(PainterCanvas, PenModesClippingAndCopies)
         EXPECT_TRUE(Target.CopyRect(QRect(0, 0, 10, 10), Source, QRect(25, 25, 10, 10)));
     }
     EXPECT_EQ(Copy.pixelColor(2, 2), QColor(Qt::white));
+}
+
+TEST(PainterCanvas, TextWithALoneSurrogateIsMeasuredAndShownAllTheSame)
+{
+    TestApplication();
+    std::vector<QString> Traced;
+    SetGridTraceSink([&Traced](const QString& Text, int) { Traced.push_back(Text); });
+    QImage I(200, 40, QImage::Format_RGB32);
+    I.fill(Qt::white);
+    const QString Broken = QStringLiteral("Итог") + QChar(0xD800);
+    QSize Size;
+    {
+        TPainterCanvas C(&I);
+        C.SetFont(TGridFont());
+        Size = C.TextExtent(TGridFont(), Broken, TextFlags::tfSingleLine);
+        QRect R(20, 10, 150, 20);
+        C.DrawText(Broken, R, TextFlags::tfSingleLine | TextFlags::tfRight);
+    }
+    SetGridTraceSink(nullptr);
+    EXPECT_GT(Size.width(), 0);
+    EXPECT_GT(Size.height(), 0);
+    ASSERT_EQ(Traced.size(), 1u);
+    EXPECT_EQ(Traced[0], QStringLiteral("Text extent calculation fails: GLE=%1").arg(EILSEQ));
+    // Drawn from the rectangle's top left, not aligned right.
+    const QRect Ink = InkBox(I);
+    ASSERT_FALSE(Ink.isEmpty());
+    EXPECT_LT(Ink.left(), 20 + 10);
 }

@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QStringList>
+
+#include <cerrno>
 
 namespace {
 
@@ -109,16 +112,34 @@ int TPainterCanvas::AverageCharWidth()
     return fAverageCharWidth;
 }
 
-QSize TPainterCanvas::TextExtent(const TGridFont& Font, const QString& Text, quint32 Flags)
+bool TPainterCanvas::PlatformTextExtent(
+    const TGridFont& Font, const QString& Text, quint32 Flags, QSize& Size, int& Error)
 {
+    // Glyph tables are indexed by whole characters; a lone surrogate is no
+    // character at all and has no width to give.
+    if (!Text.isValidUtf16()) {
+        Error = EILSEQ;
+        return false;
+    }
     const TGridFont Saved = fGridFont;
     const QColor SavedColor = fFontColor;
     SetFont(Font);
     QRect R(0, 0, 1 << 20, 1 << 20);
-    DrawText(Text, R, (Flags & ~quint32(TextFlags::tfWordBreak)) | CanvasText::tfCalcRect);
+    LaidOutText(Text, R, (Flags & ~quint32(TextFlags::tfWordBreak)) | CanvasText::tfCalcRect);
     SetFont(Saved);
     fFontColor = SavedColor;
-    return R.size();
+    Size = R.size();
+    return true;
+}
+
+QSize TPainterCanvas::OwnTextExtent(const TGridFont& Font, const QString& Text, quint32)
+{
+    const QFontMetrics M(ToQFont(Font), fDevice);
+    const QStringList Lines = Text.split(u'\n');
+    int Widest = 0;
+    for (const QString& Line : Lines)
+        Widest = std::max(Widest, M.horizontalAdvance(Line));
+    return QSize(Widest, int(Lines.size()) * M.height());
 }
 
 std::vector<int> TPainterCanvas::CharEdges(const TGridFont& Font, const QString& Line, quint32 Flags)
@@ -260,7 +281,46 @@ void TPainterCanvas::Polygon(std::span<const QPoint> Points)
     ApplyMode(pmCopy);
 }
 
-int TPainterCanvas::DrawText(const QString& Text, QRect& R, quint32 Flags)
+bool TPainterCanvas::WideDrawText(const QString& Text, QRect& R, quint32 Flags, int& Height)
+{
+    if (!Text.isValidUtf16())
+        return false;
+    Height = LaidOutText(Text, R, Flags);
+    return true;
+}
+
+int TPainterCanvas::NarrowDrawText(const QByteArray& Text, QRect& R, quint32 Flags)
+{
+    // Qt's own text drawing, which shares nothing with the glyph tables.
+    int Align = Qt::TextSingleLine;
+    if (Flags & TextFlags::tfHCenter)
+        Align |= Qt::AlignHCenter;
+    else if (Flags & TextFlags::tfRight)
+        Align |= Qt::AlignRight;
+    if (Flags & TextFlags::tfVCenter)
+        Align |= Qt::AlignVCenter;
+    else if (Flags & TextFlags::tfBottom)
+        Align |= Qt::AlignBottom;
+    const QString Plain = QString::fromLatin1(Text);
+    if (Flags & CanvasText::tfCalcRect) {
+        R = QFontMetrics(fFont, fDevice).boundingRect(R, Align, Plain);
+        return R.height();
+    }
+    SetMode(QPainter::CompositionMode_SourceOver);
+    fPainter->setPen(fFontColor);
+    QRect Box;
+    fPainter->drawText(R, Align, Plain, &Box);
+    return Box.height();
+}
+
+void TPainterCanvas::TextOut(const QPoint& Pos, const QString& Text)
+{
+    SetMode(QPainter::CompositionMode_SourceOver);
+    fPainter->setPen(fFontColor);
+    fPainter->drawText(Pos + QPoint(0, QFontMetrics(fFont, fDevice).ascent()), Text);
+}
+
+int TPainterCanvas::LaidOutText(const QString& Text, QRect& R, quint32 Flags)
 {
     // Bit 28 asks for prefix processing; without it prefixes are never
     // processed, the way the grid always draws its cells.

@@ -35,7 +35,6 @@ public:
     QColor ToQColor(TColor Color) const;
     static QFont ToQFont(const TGridFont& Font);
 
-    QSize TextExtent(const TGridFont& Font, const QString& Text, quint32 Flags) override;
     TColor ResolveColor(TColor Color) const override;
     void SetFont(const TGridFont& Font) override;
     void SetFontColor(TColor Color) override;
@@ -50,7 +49,6 @@ public:
     void Polyline(std::span<const QPoint> Points) override;
     void Polygon(std::span<const QPoint> Points) override;
     int AverageCharWidth() override;
-    int DrawText(const QString& Text, QRect& R, quint32 Flags) override;
     std::vector<int> CharEdges(const TGridFont& Font, const QString& Line, quint32 Flags) override;
     void IntersectClip(const QRect& R) override;
     void ExcludeClip(const QRect& R) override;
@@ -63,7 +61,16 @@ public:
     bool DrawThemeBackground(const QRect& R) override;
     bool CopyRect(const QRect& Dest, IGridCanvas& Source, const QRect& SourceRect) override;
 
+protected:
+    bool PlatformTextExtent(const TGridFont& Font, const QString& Text, quint32 Flags, QSize& Size,
+        int& Error) override;
+    QSize OwnTextExtent(const TGridFont& Font, const QString& Text, quint32 Flags) override;
+    bool WideDrawText(const QString& Text, QRect& R, quint32 Flags, int& Height) override;
+    int NarrowDrawText(const QByteArray& Text, QRect& R, quint32 Flags) override;
+    void TextOut(const QPoint& Pos, const QString& Text) override;
+
 private:
+    int LaidOutText(const QString& Text, QRect& R, quint32 Flags);
     void ApplyMode(TPenMode Mode);
     void ApplyClip();
     const TFontGlyphs& Glyphs();
