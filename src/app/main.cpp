@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 #include "app/ProgramLocale.h"
 #include "app/ReportCommand.h"
+#include "grid/model/GridTrace.h"
 #include "messages/Trace.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
@@ -81,6 +82,8 @@ int main(int argc, char* argv[])
     }
     if (!options.LogFile.isEmpty() && !OpenTraceLog(options.LogFile))
         std::fprintf(stderr, "cannot open the log file %s\n", options.LogFile.toUtf8().constData());
+    // What the grids report goes to the program's log with everything else.
+    SetGridTraceSink([](const QString& text, int level) { TraceText(text, level); });
 
     if (!options.CreateDemo && !options.List)
         return RunWindow(argc, argv, options);
