@@ -10,6 +10,9 @@
 #include <QFocusEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QToolTip>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +118,28 @@ TEST(GridControl, FocusKeepsTheGridsOwnHideSelection)
     EXPECT_FALSE(C.Grid().HideSelection());
     QApplication::sendEvent(&C, &In);
     EXPECT_TRUE(C.Grid().HideSelection()) << "restored after the drop list";
+}
+
+TEST(GridControl, HintsTakeTheWideFontWhileGridsLive)
+{
+    TestApplication();
+    QFont Before = QToolTip::font();
+    Before.setFamily(QStringLiteral("Serif"));
+    QToolTip::setFont(Before);
+    auto First = std::make_unique<TGridControl>();
+    auto Second = std::make_unique<TGridControl>();
+    EXPECT_EQ(QToolTip::font().family(), QStringLiteral("Arial Unicode MS"));
+    EXPECT_EQ(QToolTip::font().pointSizeF(), Before.pointSizeF()) << "the size stays";
+    First.reset();
+    EXPECT_EQ(QToolTip::font().family(), QStringLiteral("Arial Unicode MS")) << "one grid is left";
+    Second.reset();
+    EXPECT_EQ(QToolTip::font(), Before);
+    // The next grid takes the font again and gives the same one back.
+    {
+        TGridControl Again;
+        EXPECT_EQ(QToolTip::font().family(), QStringLiteral("Arial Unicode MS"));
+    }
+    EXPECT_EQ(QToolTip::font(), Before);
 }
 
 TEST(GridControl, ContextMenuItemsAndTheirEnabling)

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "grid/GridWindow.h"
-#include "grid/model/GridEvents.h"
+#include "grid/control/HintFont.h"
 #include "grid/model/GridCell.h"
+#include "grid/model/GridEvents.h"
 #include "grid/model/GridFont.h"
 
 #include <QImage>
@@ -172,6 +173,7 @@ private:
     std::unique_ptr<TPainterCanvas> fMeasureCanvas;
     QString fWideHint;
     TGridCell fHintCell { -1, -1 };
+    THintFontUse fHintFont;
     std::optional<bool> fHideSelectionBeforeDropDown;
     int fPointerShape = 0;
     bool fGrabbed = false;
