@@ -149,3 +149,38 @@ TEST_F(ButtonPaint, HeldButtonIsWhiteWithABlackOutlineAndItsGlyphMoves)
     EXPECT_NE(Disabled.pixelColor(B.topLeft()), QColor(Qt::black));
     G().MouseUp(mbLeft, {}, C0.x(), C0.y());
 }
+
+TEST_F(ButtonPaint, SpeedButtonWithItsListOpenLooksPressed)
+{
+    List.ButtonViewStyle = bvsSpeedButton;
+    List.ViewportStyle = vsList;
+    List.List().Add(QStringLiteral("Один"));
+    List.SetStretchImage(false);
+    List.SetButtonImage(Encode(Solid(4, 4, Qt::red)));
+    const QRect B = Button();
+    ASSERT_GE(B.width(), 8);
+    auto RedBox = [&B](const QImage& I) {
+        QRect Box;
+        for (int Y = B.top(); Y <= B.bottom(); ++Y)
+            for (int X = B.left(); X <= B.right(); ++X)
+                if (I.pixelColor(X, Y) == QColor(Qt::red))
+                    Box = Box.united(QRect(X, Y, 1, 1));
+        return Box;
+    };
+    const QImage Up = Paint();
+    ASSERT_FALSE(RedBox(Up).isEmpty());
+    EXPECT_NE(Up.pixelColor(B.topLeft()), QColor(Qt::black));
+
+    G().DropDown({ 3, 3 });
+    ASSERT_TRUE(G().DropListOpen());
+    const QImage Open = Paint();
+    EXPECT_EQ(Open.pixelColor(B.topLeft()), QColor(Qt::black)) << "outline";
+    EXPECT_EQ(Open.pixelColor(B.bottomRight()), QColor(Qt::black)) << "outline";
+    EXPECT_EQ(Open.pixelColor(B.topLeft() + QPoint(1, 1)), QColor(Qt::white)) << "face";
+    EXPECT_EQ(RedBox(Open), RedBox(Up).translated(1, 1)) << "the picture moves with the face";
+
+    G().CloseUp();
+    const QImage Closed = Paint();
+    EXPECT_EQ(RedBox(Closed), RedBox(Up)) << "back up when the list closes";
+    EXPECT_EQ(Closed.pixelColor(B.topLeft()), Up.pixelColor(B.topLeft()));
+}
