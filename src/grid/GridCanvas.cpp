@@ -4,6 +4,7 @@
 #include "grid/model/GridTrace.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 QSize IGridCanvas::TextExtent(const TGridFont& Font, const QString& Text, quint32 Flags)
 {
@@ -21,14 +22,17 @@ QSize IGridCanvas::OwnTextExtent(const TGridFont& Font, const QString& Text, qui
     const int TabStop = 8 * CharWidth;
     const bool Tabs = Flags & CanvasText::tfExpandTabs;
     int Widest = 0, Lines = 1, X = 0;
-    for (QChar C : Text) {
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        const QChar C = Text[I];
+        // A surrogate pair is one character; a lone half counts as one too.
+        const bool SecondHalf = C.isLowSurrogate() && I > 0 && Text[I - 1].isHighSurrogate();
         if (C == u'\n') {
             Widest = std::max(Widest, X);
             X = 0;
             ++Lines;
         } else if (C == u'\t' && Tabs) {
             X = (X / TabStop + 1) * TabStop;
-        } else if (C != u'\r' && !C.isLowSurrogate()) {
+        } else if (C != u'\r' && !SecondHalf) {
             X += CharWidth;
         }
     }
@@ -45,8 +49,8 @@ int IGridCanvas::DrawText(const QString& Text, QRect& Rect, quint32 Flags)
     if (Ascii)
         return NarrowDrawText(Text.toLatin1(), Rect, Flags);
     if (Flags & CanvasText::tfCalcRect) {
-        // Nothing is drawn while measuring; the box is the one a plain
-        // drawing would cover.
+        // Nothing is drawn while measuring. The coarse measurement stands
+        // in, in the default font: which font the canvas holds is its own.
         Rect = QRect(Rect.topLeft(), OwnTextExtent(TGridFont(), Text, Flags));
         return Rect.height();
     }

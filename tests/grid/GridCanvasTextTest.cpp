@@ -70,7 +70,7 @@ TEST(GridCanvasText, AFailedMeasurementIsTracedAndTheCanvasMeasuresItself)
             QSize(9 * W, 12) },
         { "a character beyond the basic plane counts once", QString::fromUtf16(u"x\U0001F600"), 0,
             QSize(2 * W, 12) },
-        { "a lone surrogate", QString(QChar(0xD800)), 0, QSize(W, 12) },
+        { "lone surrogates", QString(QChar(0xDC00)) + QChar(0xD800), 0, QSize(2 * W, 12) },
         { "nothing", QString(), 0, QSize(0, 12) },
     };
     for (const auto& Case : Cases)
