@@ -4,6 +4,7 @@
 #include "formula/TokenArena.h"
 #include "formula/TokenList.h"
 #include "grid/model/GridCell.h"
+#include "grid/model/OperationState.h"
 
 #include <QString>
 
@@ -13,7 +14,6 @@ class TFunction;
 class TOperator;
 class IInterfaceGridObject;
 
-enum TOperationState : quint8 { osUnknown, osExecuting, osCalculated, osAborted };
 enum TValueState : quint8 { vsUnknown, vsValue, vsConstant, vsReference, vsOperator };
 
 class TToken;

@@ -1,6 +1,7 @@
 #include "grid/GridObject.h"
 
 #include "grid/DropList.h"
+#include "grid/GridCalculation.h"
 #include "grid/GridWindow.h"
 #include "grid/Undo.h"
 #include "grid/model/EffectiveFormat.h"
@@ -21,6 +22,7 @@ TGridObject::TGridObject(IGridWindow* AGridControl)
         SelectionChanged(R, Item);
     };
     fReferences = std::make_unique<TRange>(this);
+    fCalculation = std::make_unique<TGridCalculation>(*this);
     fSelection->Add(TGridRegion::Cell(fCurrent.Col, fCurrent.Row));
     fUndoList = std::make_unique<TUndoList>(this);
 }
@@ -30,6 +32,8 @@ TGridObject::~TGridObject()
     StopTimer();
     TCustomDropList::GridDestroying(this);
     fUndoList.reset();
+    // Cells taken apart with the grid leave no readers to recalculate.
+    fCalculation.reset();
     // Regions and cells go before the heads they point at; nothing is
     // repainted or reported while the grid is taken apart.
     fSelection->OnChange = nullptr;

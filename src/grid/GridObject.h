@@ -3,6 +3,7 @@
 #include "grid/GridShiftState.h"
 #include "grid/CellEditor.h"
 #include "grid/GridKeys.h"
+#include "formula/InterfaceGridObject.h"
 #include "grid/model/CellList.h"
 #include "grid/model/DrawCellInfo.h"
 #include "grid/model/GridHost.h"
@@ -83,7 +84,9 @@ enum TScrollCode {
 // scroll position, the current cell, the anchor and the selection, flags and
 // colours, and the heads and cells. It knows no window: it asks its window
 // (IGridWindow) for the client rectangle, canvas, font and handlers.
-class TGridObject : public TPersistent, public IGridHost {
+class TGridCalculation;
+
+class TGridObject : public TPersistent, public IGridHost, public IInterfaceGridObject {
 public:
     explicit TGridObject(IGridWindow* AGridControl = nullptr);
     ~TGridObject() override;
@@ -156,7 +159,17 @@ public:
     bool AutoHint() const { return fAutoHint; }
     void SetAutoHint(bool Value) { fAutoHint = Value; }
     bool EnableCalculation() const override { return fEnableCalculation; }
-    void SetEnableCalculation(bool Value) override { fEnableCalculation = Value; }
+    // Switching calculation on calculates every cell that waits for it.
+    void SetEnableCalculation(bool Value) override;
+    // Calculates again every formula (AllCells) or those marked NeedRecalc
+    // and their readers.
+    void Recalc(bool AllCells);
+    // Only while calculation is off: marks cells as to be calculated.
+    void CalculationPrepare(bool AllCells);
+    // The cell's text, its formula calculated first; raises
+    // ECyclicalReference for a cell whose calculation is under way.
+    QString GetCellValue(qint32 ACol, qint32 ARow) override;
+    const TGridCalculation& Calculation() const { return *fCalculation; }
     TGridCellExitKeys CellExitKeys() const { return fCellExitKeys; }
     void SetCellExitKeys(TGridCellExitKeys Value) { fCellExitKeys = Value; }
     bool UseTheme() const { return fUseTheme; }
@@ -494,6 +507,11 @@ public:
     bool GetCellFormat(qint32 ACol, qint32 ARow, TDrawCellInfo& Info) override;
     void CollectionChanged(TGridObjectCollection& Collection, TGridObjectCollectionItem* Item) override;
     void RegionDestroying(TRegion& Region) override;
+    void ParseCellFormula(TCell& Cell) override;
+    void CalculateCell(TCell& Cell) override;
+    void CellValueChanged(TCell& Cell) override;
+    void CellDestroying(TCell& Cell) override;
+    void CellRemoved(TGridCell At) override;
     void HeadDestroying(THead& Head) override;
     void LayoutChanged() override;
 
@@ -717,5 +735,6 @@ private:
     std::unique_ptr<TCellList> fCells;
     std::unique_ptr<TSelection> fSelection;
     std::unique_ptr<TRange> fReferences;
+    std::unique_ptr<TGridCalculation> fCalculation;
     std::unique_ptr<TUndoList> fUndoList;
 };

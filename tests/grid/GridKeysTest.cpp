@@ -49,7 +49,7 @@ TEST(GridKeys, SequencesMoveWriteAndKeepTheCaret)
         { "Shift+Home selects to the line start and typing replaces it", "",
             { Type("abc"), Press(vkHome, Shift), Type("z") }, { 2, 2 }, true, "z", "" },
         { "Ctrl+A in the editor keeps a formula's sign", "=1+2",
-            { Press(vkF2), Press(vkA, Ctrl), Type("5") }, { 2, 2 }, true, "=5", "=1+2" },
+            { Press(vkF2), Press(vkA, Ctrl), Type("5") }, { 2, 2 }, true, "=5", "3" },
         { "Tab with the editor open writes and moves", "", { Type("t"), Press(vkTab) }, { 3, 2 },
             false, "", "t" },
         { "Right, Down, Shift+Tab", "", { Press(vkRight), Press(vkDown), Press(vkTab, Shift) },

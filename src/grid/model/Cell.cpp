@@ -9,7 +9,26 @@ TCell::TCell(IGridHost* Grid)
 {
 }
 
-TCell::~TCell() { Detach(); }
+TCell::~TCell()
+{
+    // The host still sees a whole cell here, placed where it was.
+    IGridHost* G = Grid();
+    const TGridCell At { FirstCol(), FirstRow() };
+    const bool Listed = Collection() != nullptr;
+    if (G)
+        G->CellDestroying(*this);
+    Detach();
+    // Readers of the cell see it gone only once it has left its list.
+    if (G && Listed)
+        G->CellRemoved(At);
+}
+
+void TCell::ParseFormula()
+{
+    fLoaded = false;
+    if (IGridHost* G = Grid())
+        G->ParseCellFormula(*this);
+}
 
 void TCell::SetHeads(THead* AColHead, THead* ARowHead)
 {
@@ -92,6 +111,10 @@ void TCell::SetFirstRow(qint32 Value)
 
 void TCell::Calculate()
 {
+    if (IGridHost* G = Grid()) {
+        G->CalculateCell(*this);
+        return;
+    }
     if (IsFormula())
         CalculateFormula();
     SetOperationState(osCalculated);
@@ -123,6 +146,8 @@ bool TCell::SetEditText(qint32 ACol, qint32 ARow, TCellStates AState, THead* ACo
     ParseFormula();
     Calculate();
     SignalChange();
+    if (IGridHost* G = Grid())
+        G->CellValueChanged(*this);
     return true;
 }
 

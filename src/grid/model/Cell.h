@@ -39,8 +39,10 @@ public:
     virtual void SetCoord(TGridCell Cell);
     void SetFirstCol(qint32 Value) override;
     void SetFirstRow(qint32 Value) override;
-    virtual void ParseFormula() { fLoaded = false; }
+    virtual void ParseFormula();
     virtual void CalculateFormula() { }
+    bool CyclicalReference() const { return fCyclicalReference; }
+    void SetCyclicalReference(bool Value) { fCyclicalReference = Value; }
     void Calculate() override;
 
     bool GetEditText(qint32 ACol, qint32 ARow, TCellStates AState, THead* AColHead,

@@ -13,6 +13,7 @@ class TCellList;
 class TGridObjectCollection;
 class TGridObjectCollectionItem;
 class TRegion;
+class TCell;
 class THead;
 
 // What the heads, cells and ranges ask of the grid that owns them. The grid
@@ -56,6 +57,14 @@ public:
         TGridObjectCollectionItem* Item)
         = 0;
     virtual void RegionDestroying(TRegion& Region) = 0;
+    // Formulas: a cell's content became what it holds now (it is parsed), a
+    // cell wants its value, a written cell's dependents are due, a cell
+    // leaves. Hosts without calculation ignore them.
+    virtual void ParseCellFormula(TCell&) { }
+    virtual void CalculateCell(TCell&) { }
+    virtual void CellValueChanged(TCell&) { }
+    virtual void CellDestroying(TCell&) { }
+    virtual void CellRemoved(TGridCell) { }
     virtual void HeadDestroying(THead& Head) = 0;
     virtual void InvalidateRegion(const TGridRegion& Region) = 0;
     // Sizes or visibility of heads changed: lay out and repaint everything.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid/model/EnumSet.h"
+#include "grid/model/OperationState.h"
 
 // The situation in which a cell is asked for.
 enum TCellState { csFixed, csFocused, csSelected, csEditor, csReadOnly };
@@ -38,7 +39,6 @@ enum TAlignmentFlags {
 };
 using TTextAlignment = TEnumSet<TAlignmentFlags>;
 
-enum TOperationState { osUnknown, osExecuting, osCalculated, osAborted };
 
 // What the grid is doing with cell texts right now; formula cells answer
 // differently while regions are copied or dragged.

@@ -1,0 +1,146 @@
+// Formulas on a grid: building a sheet of 100,000 formula cells of the shape a
+// laboratory table has (each row's results computed from its measurements)
+// with its first calculation, and one change at the head of a 100,000-deep
+// chain, recalculating every cell behind it.
+
+#include "formula/FormulaEngine.h"
+#include "grid/GridCanvas.h"
+#include "grid/GridObject.h"
+#include "grid/GridWindow.h"
+#include "grid/model/GridFont.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QLocale>
+
+#include <memory>
+
+namespace {
+
+class TBenchCanvas : public IGridCanvas {
+public:
+    QSize TextExtent(const TGridFont&, const QString& Text, quint32) override
+    {
+        return QSize(int(Text.size()) * 7, 13);
+    }
+};
+
+class TBenchWindow : public IGridWindow {
+public:
+    QRect ClientRect() const override { return QRect(0, 0, 1900, 1000); }
+    QRect ControlRect() const override { return ClientRect(); }
+    IGridCanvas* Canvas() override { return &fCanvas; }
+    const TGridFont& Font() const override { return fFont; }
+    bool HasFocus() const override { return true; }
+    bool IsLoading() const override { return false; }
+    bool IsDesigning() const override { return false; }
+    bool HasScalingFlags() const override { return true; }
+    void InvalidateRect(const QRect&, bool) override { }
+    void Update() override { }
+    void UpdateScrollBars() override { }
+    void SetTimerEvent(std::function<void()>, int) override { }
+    void TopLeftChanged() override { }
+    void SelectionChanged(TRange&, TGridObjectCollectionItem*) override { }
+    bool GetEditText(qint32, qint32, TCellStates, THead*, THead*, QString&) override
+    {
+        return false;
+    }
+    bool SetEditText(qint32, qint32, TCellStates, THead*, THead*, const QString&) override
+    {
+        return false;
+    }
+    bool GetCellInfo(qint32, qint32, TCellStates, THead*, THead*, TDrawCellInfo&) override
+    {
+        return false;
+    }
+
+private:
+    TBenchCanvas fCanvas;
+    TGridFont fFont;
+};
+
+constexpr qint32 kRows = 10000;
+constexpr qint32 kDepth = 100000;
+
+// Three measurements and ten results a row.
+const char* const kRowFormulas[] = { "=A%1*2", "=B%1+A%1", "=SUM(A%1:C%1)", "=AVERAGE(A%1:C%1)",
+    "=D%1-$A$1", "=IF(A%1>B%1,A%1,B%1)", "=ROUND(E%1/3,2)", "=MAX(A%1:F%1)", "=MIN(A%1:F%1)",
+    "=E%1*F%1" };
+
+struct TSheet {
+    TBenchWindow Window;
+    TGridObject Grid { &Window };
+    TSheet(qint32 Cols, qint32 Rows)
+    {
+        InitFormulaEngine(QLocale(QLocale::English, QLocale::UnitedStates));
+        Grid.SetUndoEnabled(false);
+        Grid.SetColCount(Cols + 1);
+        Grid.SetRowCount(Rows + 1);
+    }
+};
+
+void BM_BuildAndCalculateSheet(benchmark::State& State)
+{
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto Sheet = std::make_unique<TSheet>(13, kRows);
+        TGridObject& G = Sheet->Grid;
+        State.ResumeTiming();
+        G.SetEnableCalculation(false);
+        for (qint32 R = 1; R <= kRows; ++R) {
+            const QString Row = QString::number(R);
+            for (qint32 C = 1; C <= 3; ++C)
+                G.SetCellValue(C, R, QString::number(R % 97 + C));
+            for (qint32 K = 0; K < 10; ++K)
+                G.SetCellValue(4 + K, R, QString::fromLatin1(kRowFormulas[K]).arg(Row));
+        }
+        G.SetEnableCalculation(true);
+        benchmark::DoNotOptimize(G.GetCellText(13, kRows, TCellStates()));
+        State.PauseTiming();
+        Sheet.reset();
+        State.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuildAndCalculateSheet)->Unit(benchmark::kMillisecond);
+
+void BM_BuildAndCalculateChain(benchmark::State& State)
+{
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto Sheet = std::make_unique<TSheet>(1, kDepth);
+        TGridObject& G = Sheet->Grid;
+        State.ResumeTiming();
+        G.SetEnableCalculation(false);
+        G.SetCellValue(1, 1, QStringLiteral("1"));
+        for (qint32 R = 2; R <= kDepth; ++R)
+            G.SetCellValue(1, R, QStringLiteral("=A%1+1").arg(R - 1));
+        G.SetEnableCalculation(true);
+        benchmark::DoNotOptimize(G.GetCellText(1, kDepth, TCellStates()));
+        State.PauseTiming();
+        Sheet.reset();
+        State.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuildAndCalculateChain)->Unit(benchmark::kMillisecond);
+
+void BM_ChangeChainHead(benchmark::State& State)
+{
+    TSheet Sheet(1, kDepth);
+    TGridObject& G = Sheet.Grid;
+    G.SetEnableCalculation(false);
+    G.SetCellValue(1, 1, QStringLiteral("1"));
+    for (qint32 R = 2; R <= kDepth; ++R)
+        G.SetCellValue(1, R, QStringLiteral("=A%1+1").arg(R - 1));
+    G.SetEnableCalculation(true);
+    qint32 Head = 1;
+    for (auto _ : State) {
+        G.SetCellValue(1, 1, QString::number(++Head));
+        if (G.GetCellText(1, kDepth, TCellStates()) != QString::number(Head + kDepth - 1))
+            State.SkipWithError("the chain's tail is stale");
+    }
+}
+BENCHMARK(BM_ChangeChainHead)->Unit(benchmark::kMillisecond);
+
+}
+
+BENCHMARK_MAIN();

@@ -1,0 +1,421 @@
+#include "grid/GridCalculation.h"
+
+#include "formula/FormulaEngine.h"
+#include "formula/FunctionList.h"
+#include "grid/GridFormula.h"
+#include "grid/GridObject.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+
+TGridCell PlaceOf(const TCell& Cell) { return { Cell.FirstCol(), Cell.FirstRow() }; }
+
+bool IsMultiCell(const TGridRegion& R) { return R.FirstCol != R.LastCol || R.FirstRow != R.LastRow; }
+
+}
+
+TGridCalculation::TGridCalculation(TGridObject& AGrid)
+    : fGrid(AGrid)
+{
+    // A formula parsed before the engine has its functions would read as
+    // nonsense; a program that started the engine keeps its separators.
+    if (!FunctionList())
+        InitFormulaEngine(QLocale());
+}
+
+TGridFormula* TGridCalculation::FormulaOf(const TCell& Cell)
+{
+    return static_cast<TGridFormula*>(Cell.Formula());
+}
+
+void TGridCalculation::Link(TCell& Cell, const TGridRegion& Region)
+{
+    qint32 Id;
+    if (auto It = fByCoord.find(Region); It != fByCoord.end())
+        Id = It->second;
+    else {
+        if (fFreeRegions.empty()) {
+            Id = qint32(fRegions.size());
+            fRegions.emplace_back();
+        } else {
+            Id = fFreeRegions.back();
+            fFreeRegions.pop_back();
+        }
+        fRegions[size_t(Id)].Coord = Region;
+        fByCoord.emplace(Region, Id);
+        if (IsMultiCell(Region))
+            fRanges.push_back(Id);
+    }
+    auto& Links = FormulaOf(Cell)->Links();
+    auto& Dependents = fRegions[size_t(Id)].Dependents;
+    Links.push_back({ Id, qint32(Dependents.size()) });
+    Dependents.push_back({ &Cell, qint32(Links.size() - 1) });
+}
+
+void TGridCalculation::Unlink(TCell& Cell)
+{
+    TGridFormula* F = FormulaOf(Cell);
+    if (!F)
+        return;
+    auto& Links = F->Links();
+    while (!Links.empty()) {
+        const TGridFormula::TLink L = Links.back();
+        Links.pop_back();
+        TReferenceRegion& R = fRegions[size_t(L.Region)];
+        // Both sides are unlinked before an emptied region goes, so that no
+        // formula is left holding a region that is no more.
+        const TDependent Last = R.Dependents.back();
+        R.Dependents[size_t(L.Slot)] = Last;
+        R.Dependents.pop_back();
+        if (size_t(L.Slot) < R.Dependents.size())
+            FormulaOf(*Last.Cell)->Links()[size_t(Last.Link)].Slot = L.Slot;
+        if (!R.Dependents.empty())
+            continue;
+        fByCoord.erase(R.Coord);
+        if (IsMultiCell(R.Coord))
+            fRanges.erase(std::find(fRanges.begin(), fRanges.end(), L.Region));
+        R.Coord = TGridRegion();
+        fFreeRegions.push_back(L.Region);
+    }
+}
+
+void TGridCalculation::Precedents(TCell& Cell, std::vector<TCell*>& Out)
+{
+    const TGridFormula* F = FormulaOf(Cell);
+    if (!F)
+        return;
+    // Reading a loaded cell parses it, which may add regions; the walk goes
+    // over copies of the coordinates.
+    std::vector<TGridRegion> Regions;
+    Regions.reserve(F->Links().size());
+    for (const TGridFormula::TLink& L : F->Links())
+        Regions.push_back(fRegions[size_t(L.Region)].Coord);
+    TCellList& Cells = fGrid.Cells();
+    auto Take = [&](TCell* P) {
+        if (P->Loaded())
+            P->ParseFormula();
+        if (P->IsFormula())
+            Out.push_back(P);
+    };
+    for (const TGridRegion& R : Regions) {
+        const qint64 Rows = qint64(R.LastRow) - R.FirstRow + 1;
+        int Index = 0;
+        if (Rows > Cells.Count()) {
+            // A region taller than the grid has cells is read along the
+            // list, not row by row.
+            Cells.Find(R.FirstCol, R.FirstRow, Index);
+            for (; Index < Cells.Count(); ++Index) {
+                TCell* P = Cells.Items(Index);
+                if (P->FirstRow() > R.LastRow)
+                    break;
+                if (P->FirstCol() >= R.FirstCol && P->FirstCol() <= R.LastCol)
+                    Take(P);
+            }
+            continue;
+        }
+        for (qint32 Row = R.FirstRow; Row <= R.LastRow; ++Row) {
+            Cells.Find(R.FirstCol, Row, Index);
+            for (; Index < Cells.Count(); ++Index) {
+                TCell* P = Cells.Items(Index);
+                if (P->FirstRow() != Row || P->FirstCol() > R.LastCol)
+                    break;
+                Take(P);
+            }
+        }
+    }
+}
+
+void TGridCalculation::Dependents(TGridCell At, std::vector<TCell*>& Out) const
+{
+    if (auto It = fByCoord.find(TGridRegion::Cell(At.Col, At.Row)); It != fByCoord.end())
+        for (const TDependent& D : fRegions[size_t(It->second)].Dependents)
+            Out.push_back(D.Cell);
+    for (qint32 Id : fRanges) {
+        const TReferenceRegion& R = fRegions[size_t(Id)];
+        if (R.Coord.Contains(At))
+            for (const TDependent& D : R.Dependents)
+                Out.push_back(D.Cell);
+    }
+}
+
+void TGridCalculation::Dependents(const TCell& Cell, std::vector<TCell*>& Out) const
+{
+    Dependents(PlaceOf(Cell), Out);
+}
+
+std::vector<TCell*> TGridCalculation::CycleOf(TCell& Cell)
+{
+    if (!Cell.IsFormula())
+        return {};
+    // Both directions are searched in turn and the search stops as soon as
+    // either runs dry: a new formula at the end of a long chain has no
+    // readers, one at its head reads no formula, and neither pays for the
+    // chain.
+    std::vector<TCell*> Queue[2];
+    std::unordered_set<TCell*> Seen[2];
+    size_t Next[2] = { 0, 0 };
+    Dependents(Cell, Queue[0]);
+    Precedents(Cell, Queue[1]);
+    bool Found = false;
+    for (int Side = 0; !Found; Side = 1 - Side) {
+        if (Next[Side] >= Queue[Side].size())
+            return {};
+        TCell* C = Queue[Side][Next[Side]++];
+        if (C == &Cell) {
+            Found = true;
+            break;
+        }
+        if (!Seen[Side].insert(C).second)
+            continue;
+        if (Side == 0)
+            Dependents(*C, Queue[0]);
+        else
+            Precedents(*C, Queue[1]);
+    }
+    // The cycle is every cell reachable both ways.
+    for (int Side = 0; Side < 2; ++Side) {
+        for (; Next[Side] < Queue[Side].size(); ++Next[Side]) {
+            TCell* C = Queue[Side][Next[Side]];
+            if (C == &Cell || !Seen[Side].insert(C).second)
+                continue;
+            if (Side == 0)
+                Dependents(*C, Queue[0]);
+            else
+                Precedents(*C, Queue[1]);
+        }
+    }
+    std::vector<TCell*> Cycle { &Cell };
+    for (TCell* C : Seen[0])
+        if (Seen[1].count(C))
+            Cycle.push_back(C);
+    return Cycle;
+}
+
+void TGridCalculation::RecheckCycles(TCell& Changed, const std::vector<TCell*>& OldCycle)
+{
+    std::vector<TCell*> Candidates = OldCycle;
+    Candidates.push_back(&Changed);
+    std::vector<bool> Was;
+    Was.reserve(Candidates.size());
+    for (TCell* C : Candidates) {
+        Was.push_back(C->CyclicalReference());
+        C->SetCyclicalReference(false);
+    }
+    std::vector<TCell*> Flagged;
+    for (TCell* C : Candidates)
+        if (!C->CyclicalReference())
+            for (TCell* M : CycleOf(*C)) {
+                if (!M->CyclicalReference())
+                    Flagged.push_back(M);
+                M->SetCyclicalReference(true);
+            }
+    for (size_t I = 0; I < Candidates.size(); ++I)
+        if (Was[I] != Candidates[I]->CyclicalReference() && Candidates[I] != &Changed) {
+            Candidates[I]->SetOperationState(osUnknown);
+            fFlagChanged.push_back(PlaceOf(*Candidates[I]));
+        }
+    for (TCell* M : Flagged)
+        if (M != &Changed && std::find(Candidates.begin(), Candidates.end(), M) == Candidates.end()) {
+            M->SetOperationState(osUnknown);
+            fFlagChanged.push_back(PlaceOf(*M));
+        }
+}
+
+void TGridCalculation::Parse(TCell& Cell)
+{
+    std::vector<TCell*> OldCycle;
+    if (Cell.CyclicalReference())
+        OldCycle = CycleOf(Cell);
+    const QString Text = Cell.Content();
+    if (Text.startsWith(u'=')) {
+        TGridFormula* F = FormulaOf(Cell);
+        if (!F) {
+            auto New = std::make_unique<TGridFormula>(&fGrid, PlaceOf(Cell));
+            F = New.get();
+            TCell* C = &Cell;
+            F->Function().SetOnBeforeParse([this, C](TFunction&) { Unlink(*C); });
+            F->Function().SetOnValidateToken([this, C](TFunction&, TToken& Token) {
+                if (Token.State() != vsReference)
+                    return;
+                QString RC;
+                TGridRegion Region;
+                if (!fGrid.GetRegionCoordByName(Token.Token(), PlaceOf(*C), RC, Region))
+                    return;
+                static_cast<TReference&>(Token).SetRCName(RC);
+                Link(*C, Region);
+            });
+            Cell.SetFormula(std::move(New));
+        }
+        F->Function().SetFormula(Text.mid(1));
+    } else if (Cell.IsFormula()) {
+        Unlink(Cell);
+        Cell.SetFormula(nullptr);
+    }
+    Cell.SetOperationState(osUnknown);
+    if (Cell.IsFormula() || !OldCycle.empty())
+        RecheckCycles(Cell, OldCycle);
+}
+
+void TGridCalculation::Evaluate(TCell& Cell)
+{
+    if (!Cell.CyclicalReference()) {
+        try {
+            FormulaOf(Cell)->Function().Calculate();
+        } catch (...) {
+            Cell.SetOperationState(osAborted);
+            return;
+        }
+    }
+    Cell.SetOperationState(osCalculated);
+}
+
+void TGridCalculation::Calculate(TCell& Root)
+{
+    if (!fGrid.EnableCalculation())
+        return;
+    if (Root.Loaded())
+        Root.ParseFormula();
+    if (Root.OperationState() == osCalculated || Root.OperationState() == osExecuting)
+        return;
+    if (!Root.IsFormula()) {
+        Root.SetOperationState(osCalculated);
+        return;
+    }
+    // The formulas a cell reads are calculated before it, each from its own
+    // frame here rather than from the engine's reading of the cell, so that
+    // the depth of a chain costs heap, not stack.
+    struct TFrame {
+        TCell* Cell;
+        std::vector<TCell*> Pending;
+        size_t Next = 0;
+    };
+    std::vector<TFrame> Stack;
+    auto Push = [&](TCell& C) {
+        C.SetOperationState(osExecuting);
+        TFrame Frame { &C, {}, 0 };
+        if (!C.CyclicalReference())
+            Precedents(C, Frame.Pending);
+        Stack.push_back(std::move(Frame));
+    };
+    Push(Root);
+    while (!Stack.empty()) {
+        TFrame& Top = Stack.back();
+        if (Top.Next < Top.Pending.size()) {
+            TCell* P = Top.Pending[Top.Next++];
+            if (P->OperationState() != osCalculated && P->OperationState() != osExecuting)
+                Push(*P);
+            continue;
+        }
+        TCell* C = Top.Cell;
+        Stack.pop_back();
+        Evaluate(*C);
+        fGrid.InvalidateRegion(C->RegionCoord());
+    }
+}
+
+std::vector<TCell*> TGridCalculation::Reset(const std::vector<TGridCell>& Changed)
+{
+    std::vector<TCell*> Queue;
+    std::unordered_set<TCell*> Seen;
+    for (TGridCell At : Changed)
+        Dependents(At, Queue);
+    for (size_t I = 0; I < Queue.size(); ++I) {
+        TCell* C = Queue[I];
+        if (!Seen.insert(C).second)
+            continue;
+        if (!C->CyclicalReference())
+            C->SetOperationState(osUnknown);
+        Dependents(*C, Queue);
+    }
+    return { Seen.begin(), Seen.end() };
+}
+
+void TGridCalculation::CellChanged(TGridCell At)
+{
+    std::vector<TGridCell> Changed = std::move(fFlagChanged);
+    fFlagChanged.clear();
+    Changed.push_back(At);
+    std::vector<TCell*> Due = Reset(Changed);
+    if (!fGrid.EnableCalculation())
+        return;
+    for (TGridCell C : Changed)
+        if (TCell* Cell = fGrid.Cells().FindCell(C.Col, C.Row))
+            Due.push_back(Cell);
+    for (TCell* C : Due)
+        Calculate(*C);
+}
+
+void TGridCalculation::CellLeaving(TCell& Cell)
+{
+    std::vector<TCell*> OldCycle;
+    if (Cell.CyclicalReference())
+        OldCycle = CycleOf(Cell);
+    Unlink(Cell);
+    Cell.SetFormula(nullptr);
+    OldCycle.erase(std::remove(OldCycle.begin(), OldCycle.end(), &Cell), OldCycle.end());
+    for (TCell* C : OldCycle)
+        if (C->CyclicalReference())
+            RecheckCycles(*C, {});
+    for (TCell* C : OldCycle)
+        if (!C->CyclicalReference()) {
+            C->SetOperationState(osUnknown);
+            fFlagChanged.push_back(PlaceOf(*C));
+        }
+}
+
+void TGridCalculation::CalculateAll()
+{
+    if (!fGrid.EnableCalculation())
+        return;
+    TCellList& Cells = fGrid.Cells();
+    for (int I = 0; I < Cells.Count(); ++I) {
+        TCell* C = Cells.Items(I);
+        if (C->IsFormula() || C->Loaded())
+            Calculate(*C);
+    }
+}
+
+void TGridCalculation::Prepare(bool AllCells)
+{
+    if (fGrid.EnableCalculation())
+        return;
+    TCellList& Cells = fGrid.Cells();
+    std::vector<TGridCell> Changed;
+    for (int I = 0; I < Cells.Count(); ++I) {
+        TCell* C = Cells.Items(I);
+        if (!AllCells && !C->NeedRecalc())
+            continue;
+        C->SetOperationState(osUnknown);
+        if (!AllCells)
+            Changed.push_back(PlaceOf(*C));
+    }
+    if (!Changed.empty())
+        Reset(Changed);
+}
+
+bool TGridCalculation::CheckConsistency(QString* Fault) const
+{
+    auto Fail = [&](const QString& Text) {
+        if (Fault)
+            *Fault = Text;
+        return false;
+    };
+    for (const auto& [Coord, Id] : fByCoord) {
+        const TReferenceRegion& R = fRegions[size_t(Id)];
+        if (R.Dependents.empty())
+            return Fail(QStringLiteral("region %1 is read by nobody").arg(Id));
+        for (size_t S = 0; S < R.Dependents.size(); ++S) {
+            const TDependent& D = R.Dependents[S];
+            const TGridFormula* F = FormulaOf(*D.Cell);
+            if (!F || size_t(D.Link) >= F->Links().size())
+                return Fail(QStringLiteral("region %1 names a link its cell lacks").arg(Id));
+            const TGridFormula::TLink& L = F->Links()[size_t(D.Link)];
+            if (L.Region != Id || size_t(L.Slot) != S)
+                return Fail(QStringLiteral("region %1 and its cell disagree").arg(Id));
+        }
+    }
+    return true;
+}

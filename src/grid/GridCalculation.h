@@ -1,0 +1,91 @@
+#pragma once
+
+#include "grid/model/GridCell.h"
+
+#include <QString>
+
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class TCell;
+class TGridFormula;
+class TGridObject;
+
+// The dependency graph of a grid's formulas and the walks over it. A
+// reference region is kept while a formula reads it, and lists the formula
+// cells reading it; a formula lists its regions. Every walk is iterative and
+// visits a cell once, so chains of any depth neither overflow the stack nor
+// repeat work.
+class TGridCalculation {
+public:
+    explicit TGridCalculation(TGridObject& AGrid);
+
+    // The cell's content was written: it becomes a formula (or stops being
+    // one), its references are linked and the cycles through it rechecked.
+    void Parse(TCell& Cell);
+    // Calculates the cell after every formula it reads, on calculation on.
+    void Calculate(TCell& Cell);
+    // Marks everything that reads At as to be calculated and, with
+    // calculation on, calculates it.
+    void CellChanged(TGridCell At);
+    // The cell goes: it is taken out of the graph while it still knows its
+    // references.
+    void CellLeaving(TCell& Cell);
+    void CalculateAll();
+    void Prepare(bool AllCells);
+
+    qsizetype RegionCount() const { return fByCoord.size(); }
+    bool CheckConsistency(QString* Fault = nullptr) const;
+
+private:
+    struct TDependent {
+        TCell* Cell;
+        qint32 Link;
+    };
+    struct TReferenceRegion {
+        TGridRegion Coord;
+        std::vector<TDependent> Dependents;
+    };
+    struct TCoordHash {
+        size_t operator()(const TGridRegion& R) const
+        {
+            quint64 H = quint32(R.FirstCol) | (quint64(quint32(R.FirstRow)) << 32);
+            H ^= (quint64(quint32(R.LastCol)) * 0x9E3779B97F4A7C15ull)
+                ^ (quint64(quint32(R.LastRow)) << 17);
+            return size_t(H ^ (H >> 29));
+        }
+    };
+    struct TCoordEqual {
+        bool operator()(const TGridRegion& A, const TGridRegion& B) const
+        {
+            return A.FirstCol == B.FirstCol && A.FirstRow == B.FirstRow
+                && A.LastCol == B.LastCol && A.LastRow == B.LastRow;
+        }
+    };
+
+    static TGridFormula* FormulaOf(const TCell& Cell);
+    void Link(TCell& Cell, const TGridRegion& Region);
+    void Unlink(TCell& Cell);
+    // The formula cells Cell reads.
+    void Precedents(TCell& Cell, std::vector<TCell*>& Out);
+    // The formula cells reading At.
+    void Dependents(TGridCell At, std::vector<TCell*>& Out) const;
+    void Dependents(const TCell& Cell, std::vector<TCell*>& Out) const;
+    // The cells on a cycle with Cell, Cell among them; empty when it is on
+    // none.
+    std::vector<TCell*> CycleOf(TCell& Cell);
+    void RecheckCycles(TCell& Changed, const std::vector<TCell*>& OldCycle);
+    std::vector<TCell*> Reset(const std::vector<TGridCell>& Changed);
+    void Evaluate(TCell& Cell);
+
+    TGridObject& fGrid;
+    std::vector<TReferenceRegion> fRegions;
+    std::vector<qint32> fFreeRegions;
+    std::unordered_map<TGridRegion, qint32, TCoordHash, TCoordEqual> fByCoord;
+    // Regions of more than one cell; a changed cell is looked for in each.
+    std::vector<qint32> fRanges;
+    // Cells whose cyclical flag a parse changed; their readers are due at
+    // the next change.
+    std::vector<TGridCell> fFlagChanged;
+};

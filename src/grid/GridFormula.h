@@ -1,0 +1,33 @@
+#pragma once
+
+#include "formula/Function.h"
+#include "grid/model/CellFormula.h"
+
+#include <vector>
+
+// A cell's formula: the engine's root and the reference regions it reads,
+// each with its place in that region's list of dependents, so that the cell
+// lets go of its references without a search.
+class TGridFormula : public TCellFormula {
+public:
+    struct TLink {
+        qint32 Region;
+        qint32 Slot;
+    };
+
+    TGridFormula(IInterfaceGridObject* AGrid, TGridCell At)
+        : fFunction(AGrid, TGridRegion::Cell(At.Col, At.Row))
+    {
+    }
+
+    QString ValueText() const override { return fFunction.Value().ValueText(); }
+    QString RelativeText() const override { return fFunction.RCFormulaInfo(); }
+
+    TFunction& Function() { return fFunction; }
+    std::vector<TLink>& Links() { return fLinks; }
+    const std::vector<TLink>& Links() const { return fLinks; }
+
+private:
+    TFunction fFunction;
+    std::vector<TLink> fLinks;
+};

@@ -1,0 +1,66 @@
+#include "grid/GridObject.h"
+
+#include "formula/FormulaErrors.h"
+#include "grid/GridCalculation.h"
+
+void TGridObject::SetEnableCalculation(bool Value)
+{
+    if (Value == fEnableCalculation)
+        return;
+    fEnableCalculation = Value;
+    if (fCalculation)
+        fCalculation->CalculateAll();
+}
+
+void TGridObject::Recalc(bool AllCells)
+{
+    SetEnableCalculation(false);
+    CalculationPrepare(AllCells);
+    SetEnableCalculation(true);
+}
+
+void TGridObject::CalculationPrepare(bool AllCells)
+{
+    if (fCalculation)
+        fCalculation->Prepare(AllCells);
+}
+
+QString TGridObject::GetCellValue(qint32 ACol, qint32 ARow)
+{
+    if (TCell* C = fCells->FindCell(ACol, ARow); C && fEnableCalculation && fCalculation) {
+        if (C->OperationState() == osExecuting)
+            throw ECyclicalReference();
+        fCalculation->Calculate(*C);
+    }
+    return GetCellText(ACol, ARow, TCellStates());
+}
+
+void TGridObject::ParseCellFormula(TCell& Cell)
+{
+    if (fCalculation)
+        fCalculation->Parse(Cell);
+}
+
+void TGridObject::CalculateCell(TCell& Cell)
+{
+    if (fCalculation)
+        fCalculation->Calculate(Cell);
+}
+
+void TGridObject::CellValueChanged(TCell& Cell)
+{
+    if (fCalculation)
+        fCalculation->CellChanged({ Cell.FirstCol(), Cell.FirstRow() });
+}
+
+void TGridObject::CellDestroying(TCell& Cell)
+{
+    if (fCalculation)
+        fCalculation->CellLeaving(Cell);
+}
+
+void TGridObject::CellRemoved(TGridCell At)
+{
+    if (fCalculation)
+        fCalculation->CellChanged(At);
+}

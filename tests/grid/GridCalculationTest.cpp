@@ -1,0 +1,185 @@
+#include "TestGridWindow.h"
+
+#include "formula/FormulaEngine.h"
+#include "formula/Function.h"
+#include "grid/GridCalculation.h"
+#include "grid/GridObject.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <vector>
+
+namespace {
+
+struct TCalcFixture {
+    struct TEngine {
+        TEngine() { InitFormulaEngine(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    } Engine;
+    TTestGridWindow W;
+    TGridObject G { &W };
+    explicit TCalcFixture(qint32 Rows = 200)
+    {
+        G.SetColCount(10);
+        G.SetRowCount(Rows);
+    }
+    TGridCell At(const QString& Name) const
+    {
+        QString RC;
+        TGridRegion R;
+        EXPECT_TRUE(G.GetRegionCoordByName(Name, { 1, 1 }, RC, R)) << Name.toStdString();
+        return R.First();
+    }
+    void Set(const QString& Name, const QString& Text)
+    {
+        const TGridCell C = At(Name);
+        G.SetCellValue(C.Col, C.Row, Text);
+    }
+    QString Shown(const QString& Name)
+    {
+        const TGridCell C = At(Name);
+        return G.GetCellText(C.Col, C.Row, TCellStates());
+    }
+    bool Cyclic(const QString& Name)
+    {
+        const TGridCell C = At(Name);
+        const TCell* Cell = G.Cells().FindCell(C.Col, C.Row);
+        return Cell && Cell->CyclicalReference();
+    }
+};
+
+struct TWrite {
+    const char* Cell;
+    const char* Text;
+};
+struct TExpect {
+    const char* Cell;
+    const char* Shown;
+    bool Cyclic;
+};
+struct TCalcCase {
+    const char* Name;
+    bool Calculation;
+    std::vector<TWrite> Writes;
+    std::vector<TExpect> Expected;
+};
+
+const TCalcCase CalcCases[] = {
+    { "constant formula", true, { { "A1", "=1+2" } }, { { "A1", "3", false } } },
+    { "calculation off shows nothing yet", false, { { "A1", "=1+2" } },
+        { { "A1", "", false } } },
+    { "reference", true, { { "A1", "2" }, { "A2", "=A1+1" } }, { { "A2", "3", false } } },
+    { "reference recalculated", true, { { "A1", "2" }, { "A2", "=A1+1" }, { "A1", "5" } },
+        { { "A2", "6", false } } },
+    { "formula over formula", true,
+        { { "A1", "2" }, { "A2", "=A1+1" }, { "A3", "=A2*10" }, { "A1", "4" } },
+        { { "A3", "50", false } } },
+    { "written before its reference", true, { { "A2", "=A1+1" }, { "A1", "7" } },
+        { { "A2", "8", false } } },
+    { "range", true, { { "A1", "1" }, { "A2", "2" }, { "B1", "=SUM(A1:A2)" }, { "A2", "5" } },
+        { { "B1", "6", false } } },
+    { "formula back to text", true,
+        { { "A1", "2" }, { "A2", "=A1+1" }, { "A2", "5" }, { "A1", "9" } },
+        { { "A2", "5", false } } },
+    { "self reference", true, { { "A1", "=A1" } }, { { "A1", "=A1", true } } },
+    { "two-cell cycle", true, { { "A1", "=B1" }, { "B1", "=A1" } },
+        { { "A1", "=B1", true }, { "B1", "=A1", true } } },
+    { "only the cycle is flagged", true,
+        { { "A2", "=7" }, { "A1", "=B5" }, { "B5", "=A1" }, { "C1", "=SUM(A1:A2)" } },
+        { { "A2", "7", false }, { "C1", "7", false }, { "A1", "=B5", true } } },
+    { "cycle broken", true, { { "A1", "=B1" }, { "B1", "=A1" }, { "B1", "4" } },
+        { { "A1", "4", false }, { "B1", "4", false } } },
+    { "cycle broken elsewhere", true,
+        { { "A1", "=B1" }, { "B1", "=A1" }, { "C1", "=A1" }, { "B1", "=5" } },
+        { { "A1", "5", false }, { "B1", "5", false }, { "C1", "5", false } } },
+    { "reader of a cycle and its own base", true,
+        { { "A1", "1" }, { "B1", "=A1+C1" }, { "C1", "=B1" }, { "A1", "2" } },
+        { { "B1", "=A1+C1", true }, { "C1", "=B1", true } } },
+    { "emptied region released", true,
+        { { "A1", "2" }, { "A2", "=A1+1" }, { "A2", "5" }, { "A2", "=A1" }, { "A1", "3" } },
+        { { "A2", "3", false } } },
+    { "unknown name", true, { { "A1", "=ZZZ99999999+1" } }, { { "A1", "1", false } } },
+};
+
+TEST(GridCalculationTest, Cases)
+{
+    for (const TCalcCase& Case : CalcCases) {
+        TCalcFixture F;
+        F.G.SetEnableCalculation(Case.Calculation);
+        for (const TWrite& W : Case.Writes) {
+            F.Set(QString::fromUtf8(W.Cell), QString::fromUtf8(W.Text));
+            QString Fault;
+            ASSERT_TRUE(F.G.Calculation().CheckConsistency(&Fault))
+                << Case.Name << " after " << W.Cell << ": " << Fault.toStdString();
+        }
+        for (const TExpect& E : Case.Expected) {
+            EXPECT_EQ(F.Shown(QString::fromUtf8(E.Cell)).toStdString(), E.Shown)
+                << Case.Name << ", " << E.Cell;
+            EXPECT_EQ(F.Cyclic(QString::fromUtf8(E.Cell)), E.Cyclic) << Case.Name << ", " << E.Cell;
+        }
+    }
+}
+
+TEST(GridCalculationTest, MalformedFormulaShowsTheEngineValue)
+{
+    TCalcFixture F;
+    for (const char* Text : { "1+(", ")", "((((", "1+*2", "SUM(", "\"abc", "A1:", "+" }) {
+        F.Set("A1", QStringLiteral("=") + QString::fromUtf8(Text));
+        TFunction Alone(nullptr, TGridRegion::Cell(1, 1));
+        Alone.SetFormula(QString::fromUtf8(Text));
+        Alone.Calculate();
+        EXPECT_EQ(F.Shown("A1"), Alone.Value().ValueText()) << Text;
+        EXPECT_TRUE(F.G.Calculation().CheckConsistency()) << Text;
+    }
+}
+
+TEST(GridCalculationTest, SwitchingCalculationOnCalculates)
+{
+    TCalcFixture F;
+    F.G.SetEnableCalculation(false);
+    F.Set("A1", "2");
+    F.Set("A2", "=A1+1");
+    F.Set("A1", "4");
+    EXPECT_EQ(F.Shown("A2"), "");
+    F.G.SetEnableCalculation(true);
+    EXPECT_EQ(F.Shown("A2"), "5");
+}
+
+TEST(GridCalculationTest, ValueOfNeverCalculatedCell)
+{
+    TCalcFixture F;
+    F.G.SetEnableCalculation(false);
+    F.Set("A1", "=2*3");
+    F.G.SetEnableCalculation(true);
+    F.G.CalculationPrepare(true);
+    EXPECT_EQ(F.G.GetCellValue(1, 1), "6");
+}
+
+TEST(GridCalculationTest, RemovedCellRecalculatesReaders)
+{
+    TCalcFixture F;
+    F.Set("A1", "5");
+    F.Set("B1", "=A1+1");
+    ASSERT_EQ(F.Shown("B1"), "6");
+    F.G.Cells().Delete(F.G.Cells().FindCell(1, 1)->Index());
+    EXPECT_EQ(F.Shown("B1"), "1");
+    EXPECT_TRUE(F.G.Calculation().CheckConsistency());
+}
+
+TEST(GridCalculationTest, DeepChain)
+{
+    constexpr qint32 Depth = 100000;
+    TCalcFixture F(Depth + 2);
+    F.G.SetEnableCalculation(false);
+    F.G.SetCellValue(1, 1, "1");
+    for (qint32 R = 2; R <= Depth; ++R)
+        F.G.SetCellValue(1, R, QStringLiteral("=A%1+1").arg(R - 1));
+    F.G.SetEnableCalculation(true);
+    EXPECT_EQ(F.G.GetCellText(1, Depth, TCellStates()), QString::number(Depth));
+    F.G.SetCellValue(1, 1, "11");
+    EXPECT_EQ(F.G.GetCellText(1, Depth, TCellStates()), QString::number(Depth + 10));
+    EXPECT_FALSE(F.Cyclic(QStringLiteral("A%1").arg(Depth)));
+}
+
+}
