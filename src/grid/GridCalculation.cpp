@@ -34,8 +34,8 @@ TGridFormula* TGridCalculation::FormulaOf(const TCell& Cell)
 void TGridCalculation::Link(TCell& Cell, const TGridRegion& Region)
 {
     qint32 Id;
-    if (auto It = fByCoord.find(Region); It != fByCoord.end())
-        Id = It->second;
+    if (const qint32 Found = fByCoord.Find(Region); Found >= 0)
+        Id = Found;
     else {
         if (fFreeRegions.empty()) {
             Id = qint32(fRegions.size());
@@ -45,9 +45,9 @@ void TGridCalculation::Link(TCell& Cell, const TGridRegion& Region)
             fFreeRegions.pop_back();
         }
         fRegions[size_t(Id)].Coord = Region;
-        fByCoord.emplace(Region, Id);
+        fByCoord.Insert(Region, Id);
         if (IsMultiCell(Region))
-            fRanges.push_back(Id);
+            fRanges.Add(Id, Region);
     }
     auto& Links = FormulaOf(Cell)->Links();
     auto& Dependents = fRegions[size_t(Id)].Dependents;
@@ -74,9 +74,9 @@ void TGridCalculation::Unlink(TCell& Cell)
             FormulaOf(*Last.Cell)->Links()[size_t(Last.Link)].Slot = L.Slot;
         if (!R.Dependents.empty())
             continue;
-        fByCoord.erase(R.Coord);
+        fByCoord.Erase(R.Coord);
         if (IsMultiCell(R.Coord))
-            fRanges.erase(std::find(fRanges.begin(), fRanges.end(), L.Region));
+            fRanges.Remove(L.Region, R.Coord);
         R.Coord = TGridRegion();
         fFreeRegions.push_back(L.Region);
     }
@@ -101,6 +101,11 @@ void TGridCalculation::Precedents(TCell& Cell, std::vector<TCell*>& Out)
             Out.push_back(P);
     };
     for (const TGridRegion& R : Regions) {
+        if (!IsMultiCell(R)) {
+            if (TCell* P = Cells.FindCell(R.FirstCol, R.FirstRow))
+                Take(P);
+            continue;
+        }
         const qint64 Rows = qint64(R.LastRow) - R.FirstRow + 1;
         int Index = 0;
         if (Rows > Cells.Count()) {
@@ -130,15 +135,13 @@ void TGridCalculation::Precedents(TCell& Cell, std::vector<TCell*>& Out)
 
 void TGridCalculation::Dependents(TGridCell At, std::vector<TCell*>& Out) const
 {
-    if (auto It = fByCoord.find(TGridRegion::Cell(At.Col, At.Row)); It != fByCoord.end())
-        for (const TDependent& D : fRegions[size_t(It->second)].Dependents)
+    if (const qint32 Id = fByCoord.Find(TGridRegion::Cell(At.Col, At.Row)); Id >= 0)
+        for (const TDependent& D : fRegions[size_t(Id)].Dependents)
             Out.push_back(D.Cell);
-    for (qint32 Id : fRanges) {
-        const TReferenceRegion& R = fRegions[size_t(Id)];
-        if (R.Coord.Contains(At))
-            for (const TDependent& D : R.Dependents)
-                Out.push_back(D.Cell);
-    }
+    fRanges.ForEachContaining(At, [&](qint32 Id) {
+        for (const TDependent& D : fRegions[size_t(Id)].Dependents)
+            Out.push_back(D.Cell);
+    });
 }
 
 void TGridCalculation::Dependents(const TCell& Cell, std::vector<TCell*>& Out) const
@@ -403,19 +406,26 @@ bool TGridCalculation::CheckConsistency(QString* Fault) const
             *Fault = Text;
         return false;
     };
-    for (const auto& [Coord, Id] : fByCoord) {
+    QString Found;
+    fByCoord.ForEach([&](const TGridRegion& Coord, qint32 Id) {
+        if (!Found.isEmpty())
+            return;
         const TReferenceRegion& R = fRegions[size_t(Id)];
-        if (R.Dependents.empty())
-            return Fail(QStringLiteral("region %1 is read by nobody").arg(Id));
-        for (size_t S = 0; S < R.Dependents.size(); ++S) {
+        if (!(R.Coord == Coord))
+            Found = QStringLiteral("region %1 is filed under another place").arg(Id);
+        else if (R.Dependents.empty())
+            Found = QStringLiteral("region %1 is read by nobody").arg(Id);
+        for (size_t S = 0; Found.isEmpty() && S < R.Dependents.size(); ++S) {
             const TDependent& D = R.Dependents[S];
             const TGridFormula* F = FormulaOf(*D.Cell);
             if (!F || size_t(D.Link) >= F->Links().size())
-                return Fail(QStringLiteral("region %1 names a link its cell lacks").arg(Id));
-            const TGridFormula::TLink& L = F->Links()[size_t(D.Link)];
-            if (L.Region != Id || size_t(L.Slot) != S)
-                return Fail(QStringLiteral("region %1 and its cell disagree").arg(Id));
+                Found = QStringLiteral("region %1 names a link its cell lacks").arg(Id);
+            else if (const TGridFormula::TLink& L = F->Links()[size_t(D.Link)];
+                     L.Region != Id || size_t(L.Slot) != S)
+                Found = QStringLiteral("region %1 and its cell disagree").arg(Id);
         }
-    }
+    });
+    if (!Found.isEmpty())
+        return Fail(Found);
     return true;
 }

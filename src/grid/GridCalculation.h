@@ -1,10 +1,11 @@
 #pragma once
 
+#include "grid/RangeIndex.h"
+#include "grid/RegionIdTable.h"
 #include "grid/model/GridCell.h"
 
 #include <QString>
 
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -47,23 +48,6 @@ private:
         TGridRegion Coord;
         std::vector<TDependent> Dependents;
     };
-    struct TCoordHash {
-        size_t operator()(const TGridRegion& R) const
-        {
-            quint64 H = quint32(R.FirstCol) | (quint64(quint32(R.FirstRow)) << 32);
-            H ^= (quint64(quint32(R.LastCol)) * 0x9E3779B97F4A7C15ull)
-                ^ (quint64(quint32(R.LastRow)) << 17);
-            return size_t(H ^ (H >> 29));
-        }
-    };
-    struct TCoordEqual {
-        bool operator()(const TGridRegion& A, const TGridRegion& B) const
-        {
-            return A.FirstCol == B.FirstCol && A.FirstRow == B.FirstRow
-                && A.LastCol == B.LastCol && A.LastRow == B.LastRow;
-        }
-    };
-
     static TGridFormula* FormulaOf(const TCell& Cell);
     void Link(TCell& Cell, const TGridRegion& Region);
     void Unlink(TCell& Cell);
@@ -82,9 +66,9 @@ private:
     TGridObject& fGrid;
     std::vector<TReferenceRegion> fRegions;
     std::vector<qint32> fFreeRegions;
-    std::unordered_map<TGridRegion, qint32, TCoordHash, TCoordEqual> fByCoord;
-    // Regions of more than one cell; a changed cell is looked for in each.
-    std::vector<qint32> fRanges;
+    TRegionIdTable fByCoord;
+    // Regions of more than one cell, found by a cell inside them.
+    TRangeIndex fRanges;
     // Cells whose cyclical flag a parse changed; their readers are due at
     // the next change.
     std::vector<TGridCell> fFlagChanged;

@@ -612,8 +612,14 @@ void TGridObject::InvalidateRect(const QRect& ARect)
 
 void TGridObject::InvalidateRegion(const TGridRegion& Region)
 {
-    if (fGridControl)
-        InvalidateRect(RegionToRect(Region));
+    if (!fGridControl)
+        return;
+    // Once the whole view waits for its paint a region adds nothing, so the
+    // many writes of a load or a calculation between two paints walk no
+    // geometry.
+    if (fDrawRect.contains(GetClientRect()))
+        return;
+    InvalidateRect(RegionToRect(Region));
 }
 
 void TGridObject::InvalidateCell(qint32 ACol, qint32 ARow)

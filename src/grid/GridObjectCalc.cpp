@@ -27,12 +27,19 @@ void TGridObject::CalculationPrepare(bool AllCells)
 
 QString TGridObject::GetCellValue(qint32 ACol, qint32 ARow)
 {
-    if (TCell* C = fCells->FindCell(ACol, ARow); C && fEnableCalculation && fCalculation) {
+    TCell* C = fCells->FindCell(ACol, ARow);
+    if (!C)
+        return GetCellText(ACol, ARow, TCellStates());
+    if (fEnableCalculation && fCalculation) {
         if (C->OperationState() == osExecuting)
             throw ECyclicalReference();
         fCalculation->Calculate(*C);
     }
-    return GetCellText(ACol, ARow, TCellStates());
+    // The cell knows its heads; a formula reading thousands of cells spares
+    // looking each of them up again.
+    THead* ColHead = C->ColHead() ? C->ColHead() : fColHeads->FindHead(ACol);
+    THead* RowHead = C->RowHead() ? C->RowHead() : fRowHeads->FindHead(ARow);
+    return CellText(ACol, ARow, TCellStates(), ColHead, RowHead, C);
 }
 
 void TGridObject::ParseCellFormula(TCell& Cell)

@@ -170,7 +170,7 @@ bool TGridObject::GetRegionCoordByName(
     RCName = RC(First);
     if (HasSecond)
         RCName += u':' + RC(Second);
-    if (!RCName.isEmpty()) {
+    if (!RCName.isEmpty() && GridTraceWanted(tlState)) {
         QString Back;
         RelativeToName(RCName, ACurrent, Back);
         GridTrace(QStringLiteral("\tRange conversion:   %1   =   %2   =   %3")

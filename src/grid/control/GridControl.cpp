@@ -349,6 +349,9 @@ void TGridControl::PaintPending()
         return;
     const QRegion Region = fPending;
     fPending = QRegion();
+    // What the painting itself invalidates (a cell calculated as it is
+    // read) must reach the control again.
+    fGridObject->ClearDrawRect();
     try {
         TPainterCanvas C(&fImage, palette());
         for (const QRect& R : Region)
@@ -357,7 +360,6 @@ void TGridControl::PaintPending()
         // A failing handler leaves the picture as it was; the next paint
         // tries again.
     }
-    fGridObject->ClearDrawRect();
 }
 
 void TGridControl::paintEvent(QPaintEvent* Event)

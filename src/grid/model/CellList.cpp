@@ -98,8 +98,15 @@ TCell* TCellList::GetCell(qint32 Col, qint32 Row)
 
 TCell* TCellList::FindCell(qint32 Col, qint32 Row) const
 {
-    int Index = 0;
-    return Find(Col, Row, Index) ? Items(Index) : nullptr;
+    // The item comes with its key, sparing a second walk to its block; a
+    // formula reads cells by place many times per calculation.
+    const qint64 Position = TItemKey::PositionOf(Col, Row);
+    const TItemKey* Key = nullptr;
+    TGridObjectCollectionItem* Item = nullptr;
+    Store().LowerBound(
+        0, Count(), [Position](const TItemKey& K) { return K.Position < Position; }, &Key, &Item);
+    return Key && Key->Number >= 0 && Key->Position == Position ? static_cast<TCell*>(Item)
+                                                                : nullptr;
 }
 
 bool TCellList::Find(qint32 Col, qint32 Row, int& Index) const

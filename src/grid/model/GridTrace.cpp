@@ -23,3 +23,5 @@ void GridTrace(const QString& Text, int Level)
     if (Level <= 0)
         std::fprintf(stderr, "%s\n", Text.toUtf8().constData());
 }
+
+bool GridTraceWanted(int Level) { return Sink() || Level <= 0; }

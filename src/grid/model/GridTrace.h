@@ -11,6 +11,9 @@ using TGridTraceSink = std::function<void(const QString& Text, int Level)>;
 
 void SetGridTraceSink(TGridTraceSink Sink);
 void GridTrace(const QString& Text, int Level);
+// Whether a line of that level would go anywhere, so that a caller composing
+// a costly line (one per reference of every formula) can leave it out.
+bool GridTraceWanted(int Level);
 
 constexpr int tlError = -1;
 constexpr int tlState = 6;

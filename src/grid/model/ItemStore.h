@@ -37,9 +37,10 @@ public:
     void RefreshAt(int Index);
     // The first position in Lo .. Hi - 1 whose key is not Before (Hi when there is none);
     // the keys there must have all those that are Before first. Key, when given, receives
-    // the key at that position, or none for Hi.
+    // the key at that position, or none for Hi; Item, when given, the item there.
     template <typename F>
-    int LowerBound(int Lo, int Hi, F Before, const TItemKey** Key = nullptr) const;
+    int LowerBound(int Lo, int Hi, F Before, const TItemKey** Key = nullptr,
+        TGridObjectCollectionItem** Item = nullptr) const;
     // Replaces the whole order at once; used by sorting.
     void Assign(const std::vector<TGridObjectCollectionItem*>& Items);
     std::vector<TGridObjectCollectionItem*> ToVector() const;
@@ -91,12 +92,15 @@ const T* TItemStore::Partition(const T* First, size_t N, F Before)
 }
 
 template <typename F>
-int TItemStore::LowerBound(int Lo, int Hi, F Before, const TItemKey** Key) const
+int TItemStore::LowerBound(
+    int Lo, int Hi, F Before, const TItemKey** Key, TGridObjectCollectionItem** Item) const
 {
     Lo = std::max(Lo, 0);
     Hi = std::min(Hi, fCount);
     if (Key)
         *Key = nullptr;
+    if (Item)
+        *Item = nullptr;
     if (Lo >= Hi)
         return Lo;
     // Every block before the one holding Hi - 1 ends inside the range, so
@@ -113,5 +117,7 @@ int TItemStore::LowerBound(int Lo, int Hi, F Before, const TItemKey** Key) const
     const int Result = Start + int(Found - B.Keys);
     if (Key && Result < Hi)
         *Key = Found;
+    if (Item && Result < Hi)
+        *Item = B.Items[Found - B.Keys];
     return Result;
 }
