@@ -290,29 +290,34 @@ void TGridCalculation::Calculate(TCell& Root)
     // The formulas a cell reads are calculated before it, each from its own
     // frame here rather than from the engine's reading of the cell, so that
     // the depth of a chain costs heap, not stack.
+    // The frames share one list of the cells still to calculate: a frame's
+    // cells follow its parent's and go when it does.
     struct TFrame {
         TCell* Cell;
-        std::vector<TCell*> Pending;
-        size_t Next = 0;
+        size_t Begin;
+        size_t End;
+        size_t Next;
     };
     std::vector<TFrame> Stack;
+    std::vector<TCell*> Pending;
     auto Push = [&](TCell& C) {
         C.SetOperationState(osExecuting);
-        TFrame Frame { &C, {}, 0 };
+        const size_t Begin = Pending.size();
         if (!C.CyclicalReference())
-            Precedents(C, Frame.Pending);
-        Stack.push_back(std::move(Frame));
+            Precedents(C, Pending);
+        Stack.push_back({ &C, Begin, Pending.size(), Begin });
     };
     Push(Root);
     while (!Stack.empty()) {
         TFrame& Top = Stack.back();
-        if (Top.Next < Top.Pending.size()) {
-            TCell* P = Top.Pending[Top.Next++];
+        if (Top.Next < Top.End) {
+            TCell* P = Pending[Top.Next++];
             if (P->OperationState() != osCalculated && P->OperationState() != osExecuting)
                 Push(*P);
             continue;
         }
         TCell* C = Top.Cell;
+        Pending.resize(Top.Begin);
         Stack.pop_back();
         Evaluate(*C);
         fGrid.InvalidateRegion(C->RegionCoord());
@@ -322,18 +327,22 @@ void TGridCalculation::Calculate(TCell& Root)
 std::vector<TCell*> TGridCalculation::Reset(const std::vector<TGridCell>& Changed)
 {
     std::vector<TCell*> Queue;
-    std::unordered_set<TCell*> Seen;
+    std::vector<TCell*> Seen;
+    const quint64 Walk = ++fWalkCount;
     for (TGridCell At : Changed)
         Dependents(At, Queue);
     for (size_t I = 0; I < Queue.size(); ++I) {
         TCell* C = Queue[I];
-        if (!Seen.insert(C).second)
+        quint64& Mark = FormulaOf(*C)->WalkMark();
+        if (Mark == Walk)
             continue;
+        Mark = Walk;
+        Seen.push_back(C);
         if (!C->CyclicalReference())
             C->SetOperationState(osUnknown);
         Dependents(*C, Queue);
     }
-    return { Seen.begin(), Seen.end() };
+    return Seen;
 }
 
 void TGridCalculation::CellChanged(TGridCell At)

@@ -72,4 +72,5 @@ private:
     // Cells whose cyclical flag a parse changed; their readers are due at
     // the next change.
     std::vector<TGridCell> fFlagChanged;
+    quint64 fWalkCount = 0;
 };

@@ -25,9 +25,13 @@ public:
 
     TFunction& Function() { return fFunction; }
     std::vector<TLink>& Links() { return fLinks; }
+    // Which walk over the readers of a change last passed this formula; a
+    // walk marks instead of keeping a set of the cells it has seen.
+    quint64& WalkMark() { return fWalkMark; }
     const std::vector<TLink>& Links() const { return fLinks; }
 
 private:
     TFunction fFunction;
     std::vector<TLink> fLinks;
+    quint64 fWalkMark = 0;
 };

@@ -298,7 +298,11 @@ public:
     virtual QString GetAutoColName(qint32 ACol) const { return GetColName(ACol); }
     QString GetCellName(qint32 ACol, qint32 ARow) const;
     QString GetRegionName(const TGridRegion& Coord) const override;
-    bool GetColIndexByName(const QString& AName, qint32& Index) const;
+    bool GetColIndexByName(const QString& AName, qint32& Index) const override
+    {
+        return ColIndexByName(AName, Index);
+    }
+    bool ColIndexByName(QStringView AName, qint32& Index) const;
     bool GetRegionCoordByName(
         const QString& AName, TGridCell ACurrent, QString& RCName, TGridRegion& Coord) const;
     // Turns a relative row/column reference back into letters and digits,

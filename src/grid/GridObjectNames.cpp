@@ -38,7 +38,7 @@ QString TGridObject::GetRegionName(const TGridRegion& Coord) const
     return QStringLiteral("%1:%2").arg(First, GetCellName(Coord.LastCol, Coord.LastRow));
 }
 
-bool TGridObject::GetColIndexByName(const QString& AName, qint32& Index) const
+bool TGridObject::ColIndexByName(QStringView AName, qint32& Index) const
 {
     if (AName.isEmpty())
         return false;
@@ -95,7 +95,7 @@ bool TGridObject::GetRegionCoordByName(
         const qsizetype Start = P;
         while (P < N && IsLatinLetter(AName[P]))
             ++P;
-        if (!GetColIndexByName(AName.mid(Start, P - Start), C.Col) || C.Col < FixedCols()
+        if (!ColIndexByName(QStringView(AName).mid(Start, P - Start), C.Col) || C.Col < FixedCols()
             || C.Col > fArea.LastCol)
             return false;
         const qsizetype Mark = P;
@@ -115,7 +115,7 @@ bool TGridObject::GetRegionCoordByName(
             return true;
         }
         bool Ok = false;
-        const qint64 Number = AName.mid(DigitStart, P - DigitStart).toLongLong(&Ok);
+        const qint64 Number = QStringView(AName).mid(DigitStart, P - DigitStart).toLongLong(&Ok);
         const qint64 Row = Number - fStartRow + FixedRows();
         if (!Ok || Row < FixedRows() || Row > fArea.LastRow)
             return false;
@@ -154,22 +154,31 @@ bool TGridObject::GetRegionCoordByName(
         R.LastRow = S.LastRow;
     }
 
-    auto Part = [](QChar Letter, bool Abs, qint32 Value, qint32 Current, qint32 Fixed) {
+    // Written straight into one string: every reference of every formula
+    // passes here.
+    QString Out;
+    Out.reserve(HasSecond ? 40 : 20);
+    auto Part = [&Out](QChar Letter, bool Abs, qint32 Value, qint32 Current, qint32 Fixed) {
+        Out += Letter;
         if (Abs)
-            return QStringLiteral("%1%2").arg(Letter).arg(qint64(Value) - Fixed + 1);
-        if (Value == Current)
-            return QString(Letter);
-        return QStringLiteral("%1[%2]").arg(Letter).arg(qint64(Value) - Current);
+            Out += QString::number(qint64(Value) - Fixed + 1);
+        else if (Value != Current) {
+            Out += u'[';
+            Out += QString::number(qint64(Value) - Current);
+            Out += u']';
+        }
     };
     auto RC = [&](const TCorner& C) {
-        QString S;
         if (C.HasRow)
-            S += Part(u'R', C.AbsRow, C.Row, ACurrent.Row, FixedRows());
-        return S + Part(u'C', C.AbsCol, C.Col, ACurrent.Col, FixedCols());
+            Part(u'R', C.AbsRow, C.Row, ACurrent.Row, FixedRows());
+        Part(u'C', C.AbsCol, C.Col, ACurrent.Col, FixedCols());
     };
-    RCName = RC(First);
-    if (HasSecond)
-        RCName += u':' + RC(Second);
+    RC(First);
+    if (HasSecond) {
+        Out += u':';
+        RC(Second);
+    }
+    RCName = std::move(Out);
     if (!RCName.isEmpty() && GridTraceWanted(tlState)) {
         QString Back;
         RelativeToName(RCName, ACurrent, Back);
