@@ -64,6 +64,7 @@ TJournalGrid::TJournalGrid(QWidget* parent)
     g.SetGridColor(TGridObject::gcEditor, clYellow);
     g.SetAutoHint(true);
     g.SetEnableCalculation(false);
+    g.SetFormulaCells(false);
     g.SetCellExitKeys({ gcekUp, gcekDown, gcekPageUp, gcekPageDown });
     g.SetUseTheme(false);
 

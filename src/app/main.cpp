@@ -5,12 +5,14 @@
 #include "app/MainForm.h"
 #include "app/ProgramLocale.h"
 #include "app/ReportCommand.h"
+#include "formula/FormulaEngine.h"
 #include "grid/model/GridTrace.h"
 #include "messages/Trace.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <cstdio>
 
 namespace {
@@ -64,6 +66,8 @@ int RunWindow(int argc, char* argv[], TCommandLine options)
 int main(int argc, char* argv[])
 {
     ChooseProgramLocale();
+    // The formula separators follow the locale the program has just chosen.
+    InitFormulaEngine(QLocale());
     if (TCommandLine::AsksForReport(Arguments(argc, argv)))
         return RunReportProgram(argc, argv);
     TCommandLine options = TCommandLine::Parse(Arguments(argc, argv));

@@ -161,6 +161,10 @@ public:
     bool EnableCalculation() const override { return fEnableCalculation; }
     // Switching calculation on calculates every cell that waits for it.
     void SetEnableCalculation(bool Value) override;
+    // Off, a content beginning with "=" stays the text it is: the journal's
+    // form and filter grids hold values and search patterns, never formulas.
+    bool FormulaCells() const { return fFormulaCells; }
+    void SetFormulaCells(bool Value) { fFormulaCells = Value; }
     // Calculates again every formula (AllCells) or those marked NeedRecalc
     // and their readers.
     void Recalc(bool AllCells);
@@ -686,6 +690,7 @@ private:
     bool fTabStop = false;
     bool fAutoHint = false;
     bool fEnableCalculation = true;
+    bool fFormulaCells = true;
     TGridCell fEditCell { -1, -1 };
     bool fFormulaState = false;
     TEditStates fEditState;

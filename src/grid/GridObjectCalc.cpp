@@ -44,7 +44,7 @@ QString TGridObject::GetCellValue(qint32 ACol, qint32 ARow)
 
 void TGridObject::ParseCellFormula(TCell& Cell)
 {
-    if (fCalculation)
+    if (fCalculation && fFormulaCells)
         fCalculation->Parse(Cell);
 }
 

@@ -355,6 +355,18 @@ TEST_F(FormViewTest, AConditionStillInItsEditorCountsForASearch)
         Stored("select count(*) from analysis where OBJ_NUM<=1005").toInt());
 }
 
+TEST_F(FormViewTest, AConditionBeginningWithAnEqualsSignIsAPatternNotAFormula)
+{
+    const int row = RowOf("OBJ_NUM");
+    Select(*fFilter, TJournalGrid::jcValue, row);
+    fFilter->OpenEditor();
+    fFilter->Grid().EditorText().SetWideText("=1+1");
+    fForm->ApplyQuery();
+    EXPECT_EQ(Shown(*fFilter, 2, row), "=1+1");
+    EXPECT_EQ(Query().RecordCount(), 0) << "no number is written =1+1";
+    EXPECT_TRUE(Query().SQL().contains("like")) << Query().SQL().toStdString();
+}
+
 TEST_F(FormViewTest, GridColumnLayoutsAreKeptForTheNextStart)
 {
     const QString settings = QDir::home().filePath(".config/Ormelin/HKEY_CURRENT_USER.reg");
