@@ -232,8 +232,14 @@ void TGridCalculation::Parse(TCell& Cell)
     std::vector<TCell*> OldCycle;
     if (Cell.CyclicalReference())
         OldCycle = CycleOf(Cell);
-    const QString Text = Cell.Content();
+    QString Text = Cell.Content();
     if (Text.startsWith(u'=')) {
+        // A formula copied, filled or dragged here arrives in its relative
+        // form and is kept as the cell's own formula.
+        if (QString Own = fGrid.FormulaFromRCInfo(Text, PlaceOf(Cell)); Own != Text) {
+            Text = std::move(Own);
+            Cell.WideStrings().SetWideText(Text);
+        }
         TGridFormula* F = FormulaOf(Cell);
         if (!F) {
             auto New = std::make_unique<TGridFormula>(&fGrid, PlaceOf(Cell));

@@ -1,5 +1,6 @@
 #include "grid/GridClipboard.h"
 
+#include "grid/CalculationPause.h"
 #include "grid/EditStateScope.h"
 #include "grid/GridCanvas.h"
 #include "grid/GridObject.h"
@@ -137,13 +138,6 @@ void PasteIntoSelection(TGridObject& Grid, TMyClipboard& Clip, bool PasteValues)
         PasteValues, Area.LastCol - Col + 1, Area.LastRow - Row + 1);
     if (Cells.empty())
         return;
-    // Written cell by cell with calculation on, a block would recalculate
-    // its dependants at every write.
-    struct TCalculation {
-        TGridObject& G;
-        bool Saved;
-        ~TCalculation() { G.SetEnableCalculation(Saved); }
-    } Calculation { Grid, Grid.EnableCalculation() };
-    Grid.SetEnableCalculation(false);
+    const TCalculationPause Pause(Grid);
     PasteCells(Grid, Cells);
 }

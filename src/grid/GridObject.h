@@ -312,6 +312,10 @@ public:
     // Turns a relative row/column reference back into letters and digits,
     // relative to ACurrent; false for a malformed reference.
     bool RelativeToName(const QString& RCName, TGridCell ACurrent, QString& Name) const;
+    // A formula carried in its relative form ("=<Format>%s*2</Format>
+    // <Arguments>RC[-1]</Arguments>") written out for the cell it lands in
+    // ("=A5*2"); any other text is returned as it is.
+    QString FormulaFromRCInfo(const QString& Text, TGridCell Cell) const;
 
     void InvalidateCell(qint32 ACol, qint32 ARow);
     void InvalidateCell(TGridCell C) { InvalidateCell(C.Col, C.Row); }

@@ -2,6 +2,7 @@
 // another place, and the texts of a block repeated by the fill handle.
 // Texts are read and written with the region states set, so that a formula
 // can travel in a position-independent form once cells carry formulas.
+#include "grid/CalculationPause.h"
 #include "grid/EditStateScope.h"
 #include "grid/GridObject.h"
 #include "grid/GridWindow.h"
@@ -70,6 +71,7 @@ void TGridObject::MoveRegion(const TGridRegion& ASource, const TGridRegion& ADes
         return;
     const qint32 DC = Dest.FirstCol - Source.FirstCol;
     const qint32 DR = Dest.FirstRow - Source.FirstRow;
+    const TCalculationPause Pause(*this);
     const TEditStateScope Dragging(*this, esDragRegion);
     TUndoDragRegion* Record = nullptr;
     if (fUndoEnabled && !fEditState.Contains(esUndo))

@@ -255,3 +255,50 @@ bool TGridObject::RelativeToName(const QString& RCName, TGridCell ACurrent, QStr
     }
     return true;
 }
+
+QString TGridObject::FormulaFromRCInfo(const QString& Text, TGridCell Cell) const
+{
+    static const QString FormatOpen = QStringLiteral("<Format>");
+    static const QString FormatClose = QStringLiteral("</Format>");
+    static const QString ArgsOpen = QStringLiteral("<Arguments>");
+    static const QString ArgsClose = QStringLiteral("</Arguments>");
+    if (!Text.startsWith(u'='))
+        return Text;
+    const qsizetype FormatAt = Text.indexOf(FormatOpen);
+    if (FormatAt < 0)
+        return Text;
+    const qsizetype FormatFrom = FormatAt + FormatOpen.size();
+    const qsizetype FormatEnd = Text.indexOf(FormatClose, FormatFrom);
+    if (FormatEnd < 0)
+        return Text;
+    const QStringView Format = QStringView(Text).mid(FormatFrom, FormatEnd - FormatFrom);
+    QList<QStringView> Arguments;
+    if (const qsizetype ArgsAt = Text.indexOf(ArgsOpen); ArgsAt >= 0) {
+        const qsizetype From = ArgsAt + ArgsOpen.size();
+        qsizetype End = Text.indexOf(ArgsClose, From);
+        if (End < 0)
+            End = Text.size();
+        if (End > From)
+            Arguments = QStringView(Text).mid(From, End - From).split(u',');
+    }
+    // One pass from left to right: a placeholder is looked for only after the
+    // last one filled, so a name put in is never searched again and a long
+    // formula costs its length.
+    QString Result = QStringLiteral("=");
+    Result.reserve(Format.size() + 8 * Arguments.size() + 1);
+    qsizetype At = 0;
+    for (QStringView Argument : Arguments) {
+        const qsizetype Hole = Format.indexOf(u"%s", At);
+        if (Hole < 0)
+            break;
+        Result += Format.mid(At, Hole - At);
+        QString Name;
+        if (RelativeToName(Argument.toString(), Cell, Name))
+            Result += Name;
+        else
+            Result += Argument;
+        At = Hole + 2;
+    }
+    Result += Format.mid(At);
+    return Result;
+}

@@ -1,5 +1,6 @@
 #include "grid/Undo.h"
 
+#include "grid/CalculationPause.h"
 #include "grid/GridObject.h"
 #include "grid/model/TextFlags.h"
 
@@ -49,7 +50,9 @@ TUndoEdit::TUndoEdit(TGridObject* AGridObject, qint32 ACol, qint32 ARow)
         fCaretPos = G.Editor().CaretPos();
         fStartPos = G.Editor().StartPos();
     } else {
-        fSavedText = G.GetCellText(ACol, ARow, TCellStates());
+        // The text as an editor would load it: a formula's own text, not its
+        // value, so that undoing brings the formula back.
+        fSavedText = G.GetCellText(ACol, ARow, TCellStates { csEditor });
     }
     fPasteText = G.EditState().Contains(esPasteText);
 }
@@ -220,6 +223,7 @@ void TUndoPaste::DoUndo()
 {
     TGridObject& G = GridObject();
     G.HideEditor();
+    const TCalculationPause Pause(G);
     for (auto It = fList.rbegin(); It != fList.rend(); ++It) {
         const TDrawCellInfo& Info = **It;
         G.SetCellValue(Info.Col(), Info.Row(), Info.FullText);
@@ -253,6 +257,7 @@ void TUndoDragRegion::DoUndo()
 {
     TGridObject& G = GridObject();
     G.HideEditor();
+    const TCalculationPause Pause(G);
     G.MoveRegion(fDestRegion, fSourceRegion);
     // The cells the block covered come back, except where the block itself
     // has just returned.

@@ -3,7 +3,12 @@
 #include "formula/FormulaEngine.h"
 #include "formula/Function.h"
 #include "grid/GridCalculation.h"
+#include "grid/GridClipboard.h"
 #include "grid/GridObject.h"
+#include "grid/Undo.h"
+#include "text/MyClipboard.h"
+
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +45,19 @@ struct TCalcFixture {
     {
         const TGridCell C = At(Name);
         return G.GetCellText(C.Col, C.Row, TCellStates());
+    }
+    QString Content(const QString& Name)
+    {
+        const TGridCell C = At(Name);
+        const TCell* Cell = G.Cells().FindCell(C.Col, C.Row);
+        return Cell ? Cell->Content() : QString();
+    }
+    TGridRegion Region(const QString& Name) const
+    {
+        QString RC;
+        TGridRegion R;
+        EXPECT_TRUE(G.GetRegionCoordByName(Name, { 1, 1 }, RC, R)) << Name.toStdString();
+        return R;
     }
     bool Cyclic(const QString& Name)
     {
@@ -180,6 +198,113 @@ TEST(GridCalculationTest, DeepChain)
     F.G.SetCellValue(1, 1, "11");
     EXPECT_EQ(F.G.GetCellText(1, Depth, TCellStates()), QString::number(Depth + 10));
     EXPECT_FALSE(F.Cyclic(QStringLiteral("A%1").arg(Depth)));
+}
+
+
+struct TMemoryClipboard : IPlatformClipboard {
+    std::unique_ptr<QMimeData> Held;
+    const QMimeData* Data() const override { return Held.get(); }
+    void SetData(QMimeData* D) override { Held.reset(D); }
+};
+
+// A formula travels by its relative form: wherever it lands its references
+// keep their distance, and "$" parts stay where they were.
+TEST(GridCalculationTest, CopyFillAndDragCarryFormulasRelatively)
+{
+    enum class TWay { Fill, Drag, Paste };
+    for (TWay Way : { TWay::Fill, TWay::Drag, TWay::Paste }) {
+        TCalcFixture F;
+        for (int R = 1; R <= 5; ++R)
+            F.Set(QStringLiteral("A%1").arg(R), QString::number(R * 10));
+        F.Set("C1", "100");
+        F.Set("B1", "=A1*2+$C$1");
+        ASSERT_EQ(F.Shown("B1"), "120");
+        const TGridRegion B1 = F.Region("B1");
+        const TGridRegion B5 = F.Region("B5");
+        TMemoryClipboard Platform;
+        TMyClipboard Clip { &Platform };
+        switch (Way) {
+        case TWay::Fill:
+            F.G.FillRegion(B1, F.Region("B1:B5"));
+            break;
+        case TWay::Drag:
+            F.G.MoveRegion(B1, B5);
+            break;
+        case TWay::Paste:
+            F.G.Selection().Clear();
+            F.G.Selection().Add(B1);
+            CopySelectionToClipboard(F.G, Clip);
+            F.G.Selection().Clear();
+            F.G.Selection().Add(B5);
+            PasteIntoSelection(F.G, Clip, false);
+            break;
+        }
+        const int W = int(Way);
+        EXPECT_EQ(F.Content("B5"), "=A5*2+$C$1") << W;
+        EXPECT_EQ(F.Shown("B5"), "200") << W;
+        F.Set("A5", "1");
+        EXPECT_EQ(F.Shown("B5"), "102") << W << ": the copy reads its own row";
+        if (Way == TWay::Fill)
+            EXPECT_EQ(F.Content("B3"), "=A3*2+$C$1");
+        if (Way == TWay::Drag)
+            EXPECT_EQ(F.Content("B1"), "") << "a dragged block leaves its place";
+        else
+            EXPECT_EQ(F.Content("B1"), "=A1*2+$C$1");
+        EXPECT_TRUE(F.G.Calculation().CheckConsistency()) << W;
+    }
+}
+
+TEST(GridCalculationTest, PasteValuesTakesTheShownValue)
+{
+    TCalcFixture F;
+    F.Set("A1", "4");
+    F.Set("B1", "=A1*3");
+    TMemoryClipboard Platform;
+    TMyClipboard Clip { &Platform };
+    F.G.Selection().Clear();
+    F.G.Selection().Add(F.Region("B1"));
+    CopySelectionToClipboard(F.G, Clip);
+    F.G.Selection().Clear();
+    F.G.Selection().Add(F.Region("D2"));
+    PasteIntoSelection(F.G, Clip, true);
+    EXPECT_EQ(F.Content("D2"), "12");
+    F.Set("A1", "5");
+    EXPECT_EQ(F.Shown("D2"), "12");
+}
+
+// Undo gives back the formula, not the value it showed, and the cells
+// reading it follow.
+TEST(GridCalculationTest, UndoRestoresFormulasAndTheirReaders)
+{
+    TCalcFixture F;
+    F.G.SetUndoEnabled(true);
+    F.Set("A1", "2");
+    F.Set("A2", "=A1+1");
+    F.Set("A3", "=A2*10");
+    F.Set("A2", "7");
+    ASSERT_EQ(F.Shown("A3"), "70");
+    F.G.UndoList()->Undo();
+    EXPECT_EQ(F.Content("A2"), "=A1+1");
+    EXPECT_EQ(F.Shown("A3"), "30");
+    F.Set("A1", "5");
+    EXPECT_EQ(F.Shown("A3"), "60");
+
+    // A paste over a formula, undone.
+    TMemoryClipboard Platform;
+    TMyClipboard Clip { &Platform };
+    {
+        TClipboardBracket B(Clip);
+        Clip.Clear();
+        Clip.SetAsWideText(QStringLiteral("9"));
+    }
+    F.G.Selection().Clear();
+    F.G.Selection().Add(F.Region("A2"));
+    PasteIntoSelection(F.G, Clip, false);
+    ASSERT_EQ(F.Shown("A3"), "90");
+    F.G.UndoList()->Undo();
+    EXPECT_EQ(F.Content("A2"), "=A1+1");
+    EXPECT_EQ(F.Shown("A3"), "60");
+    EXPECT_TRUE(F.G.Calculation().CheckConsistency());
 }
 
 }
