@@ -3,11 +3,10 @@
 // with its first calculation, and one change at the head of a 100,000-deep
 // chain, recalculating every cell behind it.
 
+#include "BenchGridWindow.h"
+
 #include "formula/FormulaEngine.h"
-#include "grid/GridCanvas.h"
 #include "grid/GridObject.h"
-#include "grid/GridWindow.h"
-#include "grid/model/GridFont.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,48 +15,6 @@
 #include <memory>
 
 namespace {
-
-class TBenchCanvas : public IGridCanvas {
-public:
-    QSize TextExtent(const TGridFont&, const QString& Text, quint32) override
-    {
-        return QSize(int(Text.size()) * 7, 13);
-    }
-};
-
-class TBenchWindow : public IGridWindow {
-public:
-    QRect ClientRect() const override { return QRect(0, 0, 1900, 1000); }
-    QRect ControlRect() const override { return ClientRect(); }
-    IGridCanvas* Canvas() override { return &fCanvas; }
-    const TGridFont& Font() const override { return fFont; }
-    bool HasFocus() const override { return true; }
-    bool IsLoading() const override { return false; }
-    bool IsDesigning() const override { return false; }
-    bool HasScalingFlags() const override { return true; }
-    void InvalidateRect(const QRect&, bool) override { }
-    void Update() override { }
-    void UpdateScrollBars() override { }
-    void SetTimerEvent(std::function<void()>, int) override { }
-    void TopLeftChanged() override { }
-    void SelectionChanged(TRange&, TGridObjectCollectionItem*) override { }
-    bool GetEditText(qint32, qint32, TCellStates, THead*, THead*, QString&) override
-    {
-        return false;
-    }
-    bool SetEditText(qint32, qint32, TCellStates, THead*, THead*, const QString&) override
-    {
-        return false;
-    }
-    bool GetCellInfo(qint32, qint32, TCellStates, THead*, THead*, TDrawCellInfo&) override
-    {
-        return false;
-    }
-
-private:
-    TBenchCanvas fCanvas;
-    TGridFont fFont;
-};
 
 constexpr qint32 kRows = 10000;
 constexpr qint32 kDepth = 100000;

@@ -87,7 +87,8 @@ int main(int argc, char* argv[])
     if (!options.LogFile.isEmpty() && !OpenTraceLog(options.LogFile))
         std::fprintf(stderr, "cannot open the log file %s\n", options.LogFile.toUtf8().constData());
     // What the grids report goes to the program's log with everything else.
-    SetGridTraceSink([](const QString& text, int level) { TraceText(text, level); });
+    SetGridTraceSink(
+        [](const QString& text, int level) { TraceText(text, level); }, TRACE_THRESHOLD);
 
     if (!options.CreateDemo && !options.List)
         return RunWindow(argc, argv, options);

@@ -1,5 +1,6 @@
 #include "grid/GridObject.h"
 
+#include "formula/Function.h"
 #include "grid/DropList.h"
 #include "grid/GridCalculation.h"
 #include "grid/GridWindow.h"
@@ -23,6 +24,7 @@ TGridObject::TGridObject(IGridWindow* AGridControl)
     };
     fReferences = std::make_unique<TRange>(this);
     fCalculation = std::make_unique<TGridCalculation>(*this);
+    fWideStrings.OnChange = [this](TWideText&) { EditorTextChanged(); };
     fSelection->Add(TGridRegion::Cell(fCurrent.Col, fCurrent.Row));
     fUndoList = std::make_unique<TUndoList>(this);
 }
@@ -32,6 +34,8 @@ TGridObject::~TGridObject()
     StopTimer();
     TCustomDropList::GridDestroying(this);
     fUndoList.reset();
+    fWideStrings.OnChange = nullptr;
+    fFunction.reset();
     // Cells taken apart with the grid leave no readers to recalculate.
     fCalculation.reset();
     // Regions and cells go before the heads they point at; nothing is
@@ -299,7 +303,7 @@ bool TGridObject::IsFocused(qint32 ACol, qint32 ARow) const
 
 bool TGridObject::IsSelected(qint32 ACol, qint32 ARow) const
 {
-    if (fEditorMode)
+    if (fEditorMode && !fFormulaState)
         return fEditCell.Col == ACol && fEditCell.Row == ARow;
     return fSelection->IsSelected(ACol, ARow);
 }
@@ -335,7 +339,7 @@ void TGridObject::ExtendSelection(qint32 ACol, qint32 ARow)
 {
     if (fRowSelect || (fAnchor.Col == ACol && fAnchor.Row == ARow))
         return;
-    if (fEditorMode)
+    if (fEditorMode && !fFormulaState)
         CloseEditor();
     fAnchor = { ACol, ARow };
     fSelection->SetCanRedraw(true);
@@ -359,6 +363,18 @@ void TGridObject::SelectAll()
 
 void TGridObject::SelectionChanged(TRange& Range, TGridObjectCollectionItem* Item)
 {
+    if (&Range == fSelection.get() && !fEditState.Contains(esSelectRange)
+        && !fEditState.Contains(esChangeText)) {
+        // While composing, a change that names no region (a region replaced
+        // as a click moves it) keeps the insertion going, so that the name
+        // put in last is replaced rather than followed.
+        if (fFormulaState && IsComposingFormula()) {
+            if (Item)
+                InsertRegionName(*static_cast<TRegion*>(Item));
+        } else {
+            fInsertion = TInsertion();
+        }
+    }
     if (fGridControl)
         fGridControl->SelectionChanged(Range, Item);
 }
@@ -652,7 +668,8 @@ bool TGridObject::CheckConsistency(QString* Fault) const
     if (!fColHeads->CheckConsistency(&Inner) || !fRowHeads->CheckConsistency(&Inner)
         || !fCells->CheckConsistency(&Inner) || !fSelection->CheckConsistency(&Inner))
         return Fail(Inner);
-    if (!fRowSelect && !fSelection->IsEmpty()
+    // While a formula is typed the selection shows what it reads instead.
+    if (!fRowSelect && !fFormulaState && !fSelection->IsEmpty()
         && !fSelection->Last()->Coord().Contains(fCurrent))
         return Fail(QStringLiteral("current cell outside the last selected region"));
     if (!fUndoList->CheckConsistency(&Inner))

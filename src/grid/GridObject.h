@@ -85,6 +85,9 @@ enum TScrollCode {
 // colours, and the heads and cells. It knows no window: it asks its window
 // (IGridWindow) for the client rectangle, canvas, font and handlers.
 class TGridCalculation;
+class TFunction;
+class TToken;
+struct TComposeIndex;
 
 class TGridObject : public TPersistent, public IGridHost, public IInterfaceGridObject {
 public:
@@ -570,6 +573,14 @@ private:
     void SetFlag(bool& Field, bool Value);
     void GeometryChanged();
     void SelectionChanged(TRange& Range, TGridObjectCollectionItem* Item);
+
+    // Composing a formula in the editor: its references are the selection's
+    // regions, and a region selected meanwhile is written into the text.
+    bool IsComposingFormula() const;
+    void EditorTextChanged();
+    void EditorTokenFound(TToken& Token);
+    void InsertRegionName(TRegion& Region);
+    void EndComposing();
     qint32 NearestVisible(qint32 From, int Direction, bool IsCol) const;
     qint32 Distance(qint32 From, qint32 To, bool IsCol) const;
     void ApplyScrollCode(bool IsCol, int ScrollCode, qint32 ScrollPos);
@@ -697,6 +708,19 @@ private:
     bool fFormulaCells = true;
     TGridCell fEditCell { -1, -1 };
     bool fFormulaState = false;
+    // The formula being typed, parsed for its references only.
+    std::unique_ptr<TFunction> fFunction;
+    // While the typed formula is parsed: the selection's regions by place,
+    // so that each reference finds its region at once.
+    struct TComposeIndex* fComposeIndex = nullptr;
+    // Where the last region selected while composing went into the text.
+    struct TInsertion {
+        bool Active = false;
+        TCharPos Anchor;
+        TCharPos Start;
+        TCharPos After;
+        int LastRegion = -1;
+    } fInsertion;
     TEditStates fEditState;
     TGridCellExitKeys fCellExitKeys { gcekUp, gcekDown, gcekPageUp, gcekPageDown };
     TCopyState fCopyState = csNone;

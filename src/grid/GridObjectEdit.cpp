@@ -208,8 +208,11 @@ void TGridObject::EndEditor(bool Write)
     if (!fInternalEditor && fGridControl)
         fGridControl->HideEditorWindow();
     if (fFormulaState) {
-        fFormulaState = false;
+        // The references give way to the edited cell alone; the state ends
+        // after, so that the collapse is not skipped as a no-op.
+        EndComposing();
         FocusCell(Cell.Col, Cell.Row, true, true);
+        fFormulaState = false;
     }
     fEditCell = { -1, -1 };
     fTextOrigin = QPoint();

@@ -178,7 +178,7 @@ void TGridObject::SetTimer(bool On, int Interval)
 void TGridObject::PressSelect(
     TGridCell ACurrent, const TGridRegion& Region, TGridCell AAnchor, bool Add)
 {
-    if (fEditorMode)
+    if (fEditorMode && !(fFormulaState && IsComposingFormula()))
         HideEditor();
     InvalidateCell(fCurrent);
     fSelection->SetCanRedraw(true);
@@ -295,7 +295,8 @@ void TGridObject::MouseDown(qint32 X, qint32 Y, TShiftState Shift)
         fCopyPress = QPoint(X, Y);
         fPressCell = Cell;
         fGridState = gsSelecting;
-        if (fEditorMode && fEditCell != Cell)
+        // A click while a formula is typed puts the cell's name into it.
+        if (fEditorMode && fEditCell != Cell && !(fFormulaState && IsComposingFormula()))
             HideEditor();
         if (fCopyState == csNone) {
             if (Shift.Contains(ssShift) && !fRowSelect)

@@ -301,10 +301,14 @@ void TGridObject::DrawCellFace(
     } else if (Selected && !Focused) {
         if (fSelectionFrame)
             Fill = DrawRegionEdges(Canvas, Info, B);
-        Brush = Xnor(Brush, Canvas.ResolveColor(clEditHighlight()));
-        if (fCopyState != csNone)
-            Brush = LightenOrDarken(Brush, 15);
-        Info.Font().SetColor(Xnor(FontColor, Brush));
+        // A formula's references keep the cells' own look inside their
+        // coloured edges, so what they hold stays readable.
+        if (!fFormulaState) {
+            Brush = Xnor(Brush, Canvas.ResolveColor(clEditHighlight()));
+            if (fCopyState != csNone)
+                Brush = LightenOrDarken(Brush, 15);
+            Info.Font().SetColor(Xnor(FontColor, Brush));
+        }
     } else if (fCopyState != csNone && fStartCopy && fCopySource.Contains(Info.Col(), Info.Row())) {
         // The block being copied stays marked where it came from; the part
         // the copy covers again is told apart by a lighter or darker shade.
@@ -361,22 +365,24 @@ QRect TGridObject::DrawRegionEdges(
     // While a formula is composed each region shows its own colour instead,
     // the colour its reference has in the formula.
     Canvas.SetBrush(Canvas.ResolveColor(fFormulaState ? Region.Color() : Info.BackColor), true);
+    // A reference's edge is drawn thicker, to be seen from across the sheet.
+    const int W = fFormulaState ? 2 : 1;
     QRect Rest = Body;
     if (Info.Row() == R.FirstRow) {
-        Canvas.FillRect(QRect(Body.left(), Body.top(), Body.width(), 1));
-        Rest.setTop(Body.top() + 1);
+        Canvas.FillRect(QRect(Body.left(), Body.top(), Body.width(), W));
+        Rest.setTop(Body.top() + W);
     }
     if (Info.Row() == R.LastRow) {
-        Canvas.FillRect(QRect(Body.left(), Body.bottom(), Body.width(), 1));
-        Rest.setBottom(Body.bottom() - 1);
+        Canvas.FillRect(QRect(Body.left(), Body.bottom() - W + 1, Body.width(), W));
+        Rest.setBottom(Body.bottom() - W);
     }
     if (Info.Col() == R.FirstCol) {
-        Canvas.FillRect(QRect(Body.left(), Body.top(), 1, Body.height()));
-        Rest.setLeft(Body.left() + 1);
+        Canvas.FillRect(QRect(Body.left(), Body.top(), W, Body.height()));
+        Rest.setLeft(Body.left() + W);
     }
     if (Info.Col() == R.LastCol) {
-        Canvas.FillRect(QRect(Body.right(), Body.top(), 1, Body.height()));
-        Rest.setRight(Body.right() - 1);
+        Canvas.FillRect(QRect(Body.right() - W + 1, Body.top(), W, Body.height()));
+        Rest.setRight(Body.right() - W);
     }
     return Rest;
 }

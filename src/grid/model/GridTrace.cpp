@@ -10,9 +10,19 @@ TGridTraceSink& Sink()
     return S;
 }
 
+int& SinkThreshold()
+{
+    static int Threshold = 0;
+    return Threshold;
 }
 
-void SetGridTraceSink(TGridTraceSink S) { Sink() = std::move(S); }
+}
+
+void SetGridTraceSink(TGridTraceSink S, int Threshold)
+{
+    Sink() = std::move(S);
+    SinkThreshold() = Threshold;
+}
 
 void GridTrace(const QString& Text, int Level)
 {
@@ -24,4 +34,4 @@ void GridTrace(const QString& Text, int Level)
         std::fprintf(stderr, "%s\n", Text.toUtf8().constData());
 }
 
-bool GridTraceWanted(int Level) { return Sink() || Level <= 0; }
+bool GridTraceWanted(int Level) { return Level <= (Sink() ? SinkThreshold() : 0); }

@@ -176,3 +176,24 @@ bool TRange::CheckConsistency(QString* Fault) const
     }
     return true;
 }
+
+void TRange::ReleaseReferences()
+{
+    if (IsEmpty())
+        return;
+    TCollectionUpdate Bracket(*this);
+    for (int I = Count() - 1; I >= 0; --I) {
+        TRegion* R = Items(I);
+        if (R->EntryCount() != 0)
+            R->SetEntryCount(0);
+        else
+            Delete(I);
+    }
+}
+
+void TRange::MoveToEnd(TRegion* Region)
+{
+    const int Index = IndexOf(Region);
+    if (Index >= 0 && Index != Count() - 1)
+        MoveItem(Index, Count() - 1);
+}

@@ -48,6 +48,11 @@ public:
     bool IsSingleRegion() const { return Count() == 1; }
     bool IsMultiRegion() const { return Count() > 1; }
 
+    // Regions counted since the last release (a nonzero EntryCount) are
+    // kept with their count cleared; the others go.
+    void ReleaseReferences();
+    void MoveToEnd(TRegion* Region);
+
     bool CheckConsistency(QString* Fault = nullptr) const;
     QString ClassName() const override { return QStringLiteral("TRange"); }
 
