@@ -244,12 +244,14 @@ TEST(GridCalculationTest, CopyFillAndDragCarryFormulasRelatively)
         EXPECT_EQ(F.Shown("B5"), "200") << W;
         F.Set("A5", "1");
         EXPECT_EQ(F.Shown("B5"), "102") << W << ": the copy reads its own row";
-        if (Way == TWay::Fill)
+        if (Way == TWay::Fill) {
             EXPECT_EQ(F.Content("B3"), "=A3*2+$C$1");
-        if (Way == TWay::Drag)
+        }
+        if (Way == TWay::Drag) {
             EXPECT_EQ(F.Content("B1"), "") << "a dragged block leaves its place";
-        else
+        } else {
             EXPECT_EQ(F.Content("B1"), "=A1*2+$C$1");
+        }
         EXPECT_TRUE(F.G.Calculation().CheckConsistency()) << W;
     }
 }
