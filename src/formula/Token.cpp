@@ -184,6 +184,11 @@ TCalcValue TReference::GetValues(qint64 Index) const
         throw EListIndexError(Index);
     if (!fReferenceGridObject)
         return TCalcValue();
+    // A single cell was read into the value when the reference was
+    // calculated; the callbacks that walk their operands then do not read
+    // it through the grid a second time.
+    if (fValueCount == 1 && fOperationState == osCalculated)
+        return fValue;
     return ReadCell(
         qint32(fCoord.FirstCol + Index % fColCount), qint32(fCoord.FirstRow + Index / fColCount));
 }

@@ -224,6 +224,9 @@ template <class TProc> bool TToken::ForEach(TProc&& Proc)
     auto Walk = [&Proc](TToken& T) {
         switch (T.State()) {
         case vsReference:
+            // A single cell's text is the reference's value once calculated.
+            if (T.ValueCount() == 1 && T.OperationState() == osCalculated)
+                return bool(Proc(T, T.Value()));
             for (qint64 I = 0, N = T.ValueCount(); I < N; ++I)
                 if (Proc(T, T.GetValues(I)))
                     return true;
