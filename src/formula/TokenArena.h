@@ -8,6 +8,13 @@
 class TTokenArena {
 public:
     TTokenArena() = default;
+    // Carves from Bytes of memory that the caller owns and frees; only when
+    // they run out does the arena take blocks of its own.
+    TTokenArena(void* Memory, std::size_t Bytes)
+        : fNext(static_cast<std::byte*>(Memory))
+        , fFree(Bytes)
+    {
+    }
     ~TTokenArena() { Reset(); }
     TTokenArena(const TTokenArena&) = delete;
     TTokenArena& operator=(const TTokenArena&) = delete;
@@ -28,6 +35,8 @@ public:
     void ExpectBytes(std::size_t Bytes) { fNextBlock = Bytes; }
     void* Allocate(std::size_t Size);
     void Swap(TTokenArena& Other);
+    // Whether blocks of its own were taken.
+    bool HasBlocks() const { return fLast != nullptr; }
     // Frees every block; the objects in them must have been destroyed.
     void Reset();
     // Frees every block but the newest, the largest, when it has at most
