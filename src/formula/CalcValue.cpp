@@ -326,7 +326,33 @@ void TCalcValue::AppendValueText(QString& To) const
 
 QString TCalcValue::ValueText() const
 {
-    QString S;
-    AppendValueText(S);
-    return S;
+    // A formula's value text is kept by its cell for as long as the sheet is
+    // open: a single piece gets a string of exactly its length, not one
+    // with room to grow.
+    char16_t Text[PieceCapacity];
+    qsizetype N = 0;
+    switch (fKind) {
+    case vkBoolean:
+        return fInt ? QStringLiteral("True") : QStringLiteral("False");
+    case vkInt8:
+    case vkInt32:
+    case vkInt64:
+        N = IntegerChars(fInt, Text);
+        break;
+    case vkFloat:
+        N = FloatChars(fFloat, Text);
+        break;
+    case vkCurrency:
+        return QStringLiteral("0");
+    case vkText:
+        return QString(fText.constData(), fText.size());
+    case vkArray: {
+        QString S;
+        AppendValueText(S);
+        return S;
+    }
+    default:
+        return QString();
+    }
+    return QString(reinterpret_cast<const QChar*>(Text), N);
 }

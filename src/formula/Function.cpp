@@ -348,9 +348,14 @@ void TFunction::Evaluate()
 {
     QString Text;
     try {
-        for (TToken* Child : fItems) {
-            Child->Calculate();
-            Child->Value().AppendValueText(Text);
+        if (fItems.size() == 1) {
+            fItems[0]->Calculate();
+            Text = fItems[0]->Value().ValueText();
+        } else {
+            for (TToken* Child : fItems) {
+                Child->Calculate();
+                Child->Value().AppendValueText(Text);
+            }
         }
     } catch (const std::exception& E) {
         FormulaTrace(TRACE_WARNING, [&] {

@@ -78,6 +78,7 @@ void TFunctionList::AddPrefixes(const QString& Name, const TFunctionIdentifier* 
         fCoded = false;
         return;
     }
+    fBegins[FoldedAscii(Name.front())] = true;
     for (qsizetype N = 1; N <= Name.size(); ++N) {
         Code(QStringView(Name).first(N), C);
         size_t I = Slot(C, fPrefixes.size());
@@ -102,6 +103,11 @@ qsizetype TFunctionList::ScanKeyword(QStringView Text, const TFunctionIdentifier
             Exact = Objects(Index);
         return N;
     }
+    if (Text.isEmpty())
+        return 0;
+    const char16_t First = FoldedAscii(Text.front());
+    if (First >= 128 || !fBegins[First])
+        return 0;
     quint64 C = 0;
     const TPrefix* Last = nullptr;
     while (N < Text.size() && N < MaxCodedLength) {

@@ -107,6 +107,9 @@ private:
     const TPrefix* FindPrefix(quint64 Code) const;
     void AddPrefixes(const QString& Name, const TFunctionIdentifier* Ident);
     std::vector<TPrefix> fPrefixes = std::vector<TPrefix>(1024);
+    // The folded ASCII characters a name begins with: most scan positions
+    // (digits, brackets, separators, cell names) begin none and need no probe.
+    std::array<bool, 128> fBegins {};
     qsizetype fPrefixCount = 0;
     bool fCoded = true;
 
