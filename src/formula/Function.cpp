@@ -179,7 +179,8 @@ void TFunction::FitTree()
         Pending.pop_back();
         Bytes += TTokenArena::Footprint(T->CloneSize())
             + TTokenArena::Footprint(size_t(T->Count()) * sizeof(TToken*));
-        Pending.append(T->fItems.begin(), qsizetype(T->fItems.size()));
+        for (TToken* Child : T->fItems)
+            Pending.push_back(Child);
     }
     if (Bytes == 0)
         return;

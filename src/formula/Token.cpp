@@ -31,7 +31,8 @@ void TToken::DestroyItems()
     while (!Pending.empty()) {
         TToken* T = Pending.back();
         Pending.pop_back();
-        Pending.append(T->fItems.begin(), qsizetype(T->fItems.size()));
+        for (TToken* Child : T->fItems)
+            Pending.push_back(Child);
         T->fItems.Release();
         delete T;
     }
