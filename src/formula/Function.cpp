@@ -169,28 +169,43 @@ void TFunction::Parse()
 void TFunction::FitTree()
 {
     fParse->Operators.Release();
+    if (fItems.empty() && !fRelative)
+        return;
+    // Every token is some list's item once, and its list slot takes a
+    // pointer, so the count kept while parsing is exact for the tokens
+    // TokenFound made; a tree that holds others is measured by a walk.
+    size_t Bytes = fParse->TreeBytes;
+    if (fRelative)
+        Bytes += TTokenArena::Footprint(sizeof(TRelativeForm));
+    if (!CopyTree(Bytes))
+        CopyTree(CountTreeBytes());
+}
+
+size_t TFunction::CountTreeBytes() const
+{
     size_t Bytes = TTokenArena::Footprint(size_t(Count()) * sizeof(TToken*));
     if (fRelative)
         Bytes += TTokenArena::Footprint(sizeof(TRelativeForm));
     QVarLengthArray<const TToken*, 64> Pending;
-    Pending.append(fItems.begin(), qsizetype(fItems.size()));
+    for (const TToken* T : fItems)
+        Pending.push_back(T);
     while (!Pending.empty()) {
         const TToken* T = Pending.back();
         Pending.pop_back();
         Bytes += TTokenArena::Footprint(T->CloneSize())
             + TTokenArena::Footprint(size_t(T->Count()) * sizeof(TToken*));
-        for (TToken* Child : T->fItems)
+        for (const TToken* Child : T->fItems)
             Pending.push_back(Child);
     }
-    if (Bytes == 0)
-        return;
+    return Bytes;
+}
+
+bool TFunction::CopyTree(size_t Bytes)
+{
     void* Block = ::operator new(Bytes);
     TTokenArena Fitted(Block, Bytes);
+    void* RelativeAt = fRelative ? Fitted.Allocate(sizeof(TRelativeForm)) : nullptr;
     TTokenList<TToken*> Items;
-    TRelativeForm* Relative = nullptr;
-    if (fRelative)
-        Relative = new (Fitted.Allocate(sizeof(TRelativeForm)))
-            TRelativeForm(std::move(*fRelative));
     if (!fItems.empty()) {
         Items.Reserve(fItems.size(), Fitted);
         // Pairs of a parsed token and its copy, whose children are still to
@@ -214,13 +229,21 @@ void TFunction::FitTree()
             }
         }
     }
-    // The sizes above are exact; a token type whose copy took more than it
-    // declared would have made the fitted arena take blocks of its own.
-    Q_ASSERT(!Fitted.HasBlocks());
+    if (Fitted.HasBlocks()) {
+        // The copy outgrew the block: it is dropped, the parsed tree stays.
+        TToken Holder(nullptr, 0, 0, 0);
+        Holder.fItems.Swap(Items);
+        Holder.DestroyItems();
+        ::operator delete(Block);
+        return false;
+    }
+    TRelativeForm* Relative
+        = fRelative ? new (RelativeAt) TRelativeForm(std::move(*fRelative)) : nullptr;
     ReleaseTree();
     fItems.Swap(Items);
     fRelative = Relative;
     fTreeBlock = Block;
+    return true;
 }
 
 void TFunction::BeforeParse()
@@ -265,6 +288,7 @@ void TFunction::TokenFound(QStringView Term, qint32 Position, qint32 Length, qin
     }
     Token->SetStartToken(StartToken);
     AddItem(Token, Arena);
+    fParse->TreeBytes += TTokenArena::Footprint(Token->CloneSize()) + sizeof(TToken*);
     if (fEvents && fEvents->OnValidateToken)
         fEvents->OnValidateToken(*this, *Token);
     if (Token->State() == vsReference) {

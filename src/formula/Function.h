@@ -80,9 +80,16 @@ private:
         TTokenArena Arena;
         TTokenList<TOperator*> Operators;
         qint32 Pos = 1;
+        // What the fitted tree takes, counted as the tokens are made.
+        size_t TreeBytes = 0;
     };
     TRelativeForm& Relative();
     void ReleaseTree();
+    // What the tree as it stands takes when fitted.
+    size_t CountTreeBytes() const;
+    // Copies the tree into one block of Bytes; false, with nothing changed,
+    // when the tree needs more.
+    bool CopyTree(size_t Bytes);
 
     // A sheet holds a root per formula cell, so a root keeps only what its
     // parsed tree needs: the tree's one block and, while parsing, the parse.

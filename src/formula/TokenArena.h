@@ -33,7 +33,16 @@ public:
     }
     // The next block holds exactly Bytes of allocations.
     void ExpectBytes(std::size_t Bytes) { fNextBlock = Bytes; }
-    void* Allocate(std::size_t Size);
+    void* Allocate(std::size_t Size)
+    {
+        Size = Footprint(Size);
+        if (Size > fFree)
+            return AllocateInNewBlock(Size);
+        void* P = fNext;
+        fNext += Size;
+        fFree -= Size;
+        return P;
+    }
     void Swap(TTokenArena& Other);
     // Whether blocks of its own were taken.
     bool HasBlocks() const { return fLast != nullptr; }
@@ -45,6 +54,7 @@ public:
     void Rewind(std::size_t MaxKept);
 
 private:
+    void* AllocateInNewBlock(std::size_t Size);
     // Tokens and their lists hold pointers and 64-bit numbers at most, so
     // 8-byte steps suffice; wider ones would pad every token.
     static constexpr std::size_t Align = alignof(void*);

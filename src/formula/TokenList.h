@@ -73,10 +73,9 @@ public:
     }
     void PushBack(T Item, TTokenArena& Arena)
     {
-        if (fSize < fCapacity)
-            fData[fSize++] = Item;
-        else
-            Insert(fSize, &Item, &Item + 1, Arena);
+        if (fSize == fCapacity)
+            Grow(Arena);
+        fData[fSize++] = Item;
     }
     void Erase(size_t First, size_t Last)
     {
@@ -105,6 +104,11 @@ public:
     }
 
 private:
+    Q_NEVER_INLINE void Grow(TTokenArena& Arena)
+    {
+        Reserve(fCapacity ? 2 * size_t(fCapacity) : 1, Arena);
+    }
+
     T* fData = nullptr;
     quint32 fSize = 0;
     quint32 fCapacity = 0;
