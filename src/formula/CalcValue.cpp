@@ -6,50 +6,6 @@
 #include <cmath>
 #include <limits>
 
-TCalcValue TCalcValue::Boolean(bool B)
-{
-    TCalcValue V(vkBoolean);
-    V.fInt = B ? 1 : 0;
-    return V;
-}
-
-TCalcValue TCalcValue::Int8(qint8 I)
-{
-    TCalcValue V(vkInt8);
-    V.fInt = I;
-    return V;
-}
-
-TCalcValue TCalcValue::Int32(qint32 I)
-{
-    TCalcValue V(vkInt32);
-    V.fInt = I;
-    return V;
-}
-
-TCalcValue TCalcValue::Integer(qint64 I)
-{
-    TCalcValue V(I >= std::numeric_limits<qint32>::min() && I <= std::numeric_limits<qint32>::max()
-            ? vkInt32
-            : vkInt64);
-    V.fInt = I;
-    return V;
-}
-
-TCalcValue TCalcValue::Float(double D)
-{
-    TCalcValue V(vkFloat);
-    V.fFloat = D;
-    return V;
-}
-
-TCalcValue TCalcValue::Text(QString S)
-{
-    TCalcValue V(vkText);
-    V.fText = std::move(S);
-    return V;
-}
-
 TCalcValue TCalcValue::Error(qint32 Code)
 {
     TCalcValue V(vkError);
