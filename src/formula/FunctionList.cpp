@@ -91,7 +91,7 @@ void TFunctionList::AddPrefixes(const QString& Name, const TFunctionIdentifier* 
     }
 }
 
-qsizetype TFunctionList::ScanKeyword(QStringView Text, const TFunctionIdentifier*& Exact) const
+qsizetype TFunctionList::ScanKeywordFrom(QStringView Text, const TFunctionIdentifier*& Exact) const
 {
     Exact = nullptr;
     qsizetype N = 0;
@@ -103,11 +103,6 @@ qsizetype TFunctionList::ScanKeyword(QStringView Text, const TFunctionIdentifier
             Exact = Objects(Index);
         return N;
     }
-    if (Text.isEmpty())
-        return 0;
-    const char16_t First = FoldedAscii(Text.front());
-    if (First >= 128 || !fBegins[First])
-        return 0;
     quint64 C = 0;
     const TPrefix* Last = nullptr;
     while (N < Text.size() && N < MaxCodedLength) {
@@ -135,18 +130,6 @@ bool TFunctionList::TestOf(QStringView s, qint32 Priority) const
 bool TFunctionList::Find(QStringView S, qint32 Priority, qsizetype& Index) const
 {
     return Find(S, Index) && GetPriority(Index) == Priority;
-}
-
-TFunctionAddr TFunctionList::GetAddressByID(qint32 ID) const
-{
-    const TFunctionIdentifier* I = ByID(ID);
-    return I ? I->Addr() : nullptr;
-}
-
-qint32 TFunctionList::GetPriorityByID(qint32 ID) const
-{
-    const TFunctionIdentifier* I = ByID(ID);
-    return I ? I->Priority() : 1;
 }
 
 qint32 TFunctionList::GetCategoryByID(qint32 ID) const
