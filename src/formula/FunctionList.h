@@ -145,4 +145,9 @@ private:
 };
 
 // The one registry of the process; null before InitFormulaEngine.
-const TFunctionList* FunctionList();
+// Read by every token a parse makes and every operator a calculation runs,
+// so a plain pointer rather than a call; set once by the start-up step.
+namespace FormulaRegistry {
+inline const TFunctionList* Current = nullptr;
+}
+inline const TFunctionList* FunctionList() { return FormulaRegistry::Current; }
