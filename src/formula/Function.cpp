@@ -92,6 +92,9 @@ void TFunction::SetFormula(const QString& Value)
         bool Scratch;
         ~TParseGuard()
         {
+            // A tree that an error left in the parse's blocks goes with them.
+            if (!Root.fTreeBlock)
+                Root.ReleaseTree();
             Root.fParse = nullptr;
             if (Scratch)
                 ScratchBusy = false;

@@ -20,6 +20,24 @@ TEST(ParseHandlers, SettingTheFormulaBeingParsedIsIgnored)
     EXPECT_EQ(F.Value().ValueText(), "9");
 }
 
+TEST(ParseHandlers, AHandlerThatThrowsLeavesAnEmptyUsableRoot)
+{
+    StartFormulaEngine();
+    TTestGrid Grid;
+    TFunction F(&Grid, TGridRegion::Cell(3, 1));
+    F.SetOnValidateToken([](TFunction&, TToken& T) {
+        if (T.Position() > 1)
+            throw 1;
+    });
+    EXPECT_THROW(F.SetFormula("1+2*3"), int);
+    F.Calculate();
+    EXPECT_EQ(F.Value().ValueText(), "");
+    F.SetOnValidateToken({});
+    F.SetFormula("1+2*3");
+    F.Calculate();
+    EXPECT_EQ(F.Value().ValueText(), "7");
+}
+
 // A root whose own token handling adds tokens of its own making beside the
 // parsed ones: the tree must still be fitted whole.
 class TEchoingRoot : public TFunction {
