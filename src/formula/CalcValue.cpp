@@ -6,50 +6,6 @@
 #include <cmath>
 #include <limits>
 
-TCalcValue TCalcValue::Boolean(bool B)
-{
-    TCalcValue V(vkBoolean);
-    V.fInt = B ? 1 : 0;
-    return V;
-}
-
-TCalcValue TCalcValue::Int8(qint8 I)
-{
-    TCalcValue V(vkInt8);
-    V.fInt = I;
-    return V;
-}
-
-TCalcValue TCalcValue::Int32(qint32 I)
-{
-    TCalcValue V(vkInt32);
-    V.fInt = I;
-    return V;
-}
-
-TCalcValue TCalcValue::Integer(qint64 I)
-{
-    TCalcValue V(I >= std::numeric_limits<qint32>::min() && I <= std::numeric_limits<qint32>::max()
-            ? vkInt32
-            : vkInt64);
-    V.fInt = I;
-    return V;
-}
-
-TCalcValue TCalcValue::Float(double D)
-{
-    TCalcValue V(vkFloat);
-    V.fFloat = D;
-    return V;
-}
-
-TCalcValue TCalcValue::Text(QString S)
-{
-    TCalcValue V(vkText);
-    V.fText = std::move(S);
-    return V;
-}
-
 TCalcValue TCalcValue::Error(qint32 Code)
 {
     TCalcValue V(vkError);
@@ -326,7 +282,33 @@ void TCalcValue::AppendValueText(QString& To) const
 
 QString TCalcValue::ValueText() const
 {
-    QString S;
-    AppendValueText(S);
-    return S;
+    // A formula's value text is kept by its cell for as long as the sheet is
+    // open: a single piece gets a string of exactly its length, not one
+    // with room to grow.
+    char16_t Text[PieceCapacity];
+    qsizetype N = 0;
+    switch (fKind) {
+    case vkBoolean:
+        return fInt ? QStringLiteral("True") : QStringLiteral("False");
+    case vkInt8:
+    case vkInt32:
+    case vkInt64:
+        N = IntegerChars(fInt, Text);
+        break;
+    case vkFloat:
+        N = FloatChars(fFloat, Text);
+        break;
+    case vkCurrency:
+        return QStringLiteral("0");
+    case vkText:
+        return QString(fText.constData(), fText.size());
+    case vkArray: {
+        QString S;
+        AppendValueText(S);
+        return S;
+    }
+    default:
+        return QString();
+    }
+    return QString(reinterpret_cast<const QChar*>(Text), N);
 }

@@ -64,14 +64,29 @@ public:
     ~TCalcValue() { Release(); }
 
     static TCalcValue Null() { return TCalcValue(vkNull); }
-    static TCalcValue Boolean(bool B);
-    static TCalcValue Int8(qint8 I);
-    static TCalcValue Int32(qint32 I);
+    // The callbacks make a value for every operand they visit: the plain
+    // kinds are made inline.
+    static TCalcValue Boolean(bool B) { return Number(vkBoolean, B ? 1 : 0); }
+    static TCalcValue Int8(qint8 I) { return Number(vkInt8, I); }
+    static TCalcValue Int32(qint32 I) { return Number(vkInt32, I); }
     // The narrowest of the 32- and 64-bit kinds that holds I.
-    static TCalcValue Integer(qint64 I);
-    static TCalcValue Float(double D);
+    static TCalcValue Integer(qint64 I)
+    {
+        return Number(I >= -2147483647 - 1 && I <= 2147483647 ? vkInt32 : vkInt64, I);
+    }
+    static TCalcValue Float(double D)
+    {
+        TCalcValue V(vkFloat);
+        V.fFloat = D;
+        return V;
+    }
     static TCalcValue CurrencyZero() { return TCalcValue(vkCurrency); }
-    static TCalcValue Text(QString S);
+    static TCalcValue Text(QString S)
+    {
+        TCalcValue V(vkText);
+        V.fText = std::move(S);
+        return V;
+    }
     static TCalcValue Error(qint32 Code);
     static TCalcValue Array(TCalcArray Items);
 
@@ -117,6 +132,12 @@ private:
             new (&fText) QString();
         else if (K == vkArray)
             new (&fArray) TArrayPtr();
+    }
+    static TCalcValue Number(TValueKind K, qint64 I)
+    {
+        TCalcValue V(K);
+        V.fInt = I;
+        return V;
     }
     bool HoldsNumber() const { return fKind != vkText && fKind != vkArray; }
     // Constructs this value's member from Other's of the same kind.

@@ -16,14 +16,13 @@ std::unique_ptr<TFunctionList>& Instance()
 
 }
 
-const TFunctionList* FunctionList() { return Instance().get(); }
-
 void InitFormulaEngine(const QLocale& Locale)
 {
     if (!Instance()) {
         auto L = std::make_unique<TFunctionList>();
         RegisterStandardFunctions(*L);
         Instance() = std::move(L);
+        FormulaRegistry::Current = Instance().get();
     }
     FixFormulaSeparators(Locale);
 }

@@ -92,24 +92,31 @@ void Tfp::ParseList()
 
 void Tfp::ParseLevel(qint32 Level)
 {
-    ParseOperand(Level);
-    while (!fTerminated && ScanToken(Level)) {
-        const qint32 Position = fPosition;
-        const qint32 Count = fCount;
-        const qint32 Operator = fOperator;
-        const qint32 TokenLevel = fLevel;
-        ParseOperand(Level);
-        if (Operator > 0 && fOnParse)
-            fOnParse(*this, TermAt(Position - 1), Position, Count, Operator, TokenLevel, false);
+    // Every level's operand is the expression of the level above it, down to
+    // the single token at level 1. Nothing happens on the way up to that
+    // token, so the levels are walked in a loop rather than one call each;
+    // on the way back each level takes its operators and their right
+    // operands, as a call per level would.
+    ParseOperand(1);
+    for (qint32 L = 1; L >= Level; --L) {
+        while (!fTerminated && !ElsewhereAt(L) && ScanToken(L)) {
+            const qint32 Position = fPosition;
+            const qint32 Count = fCount;
+            const qint32 Operator = fOperator;
+            const qint32 TokenLevel = fLevel;
+            ParseOperand(L);
+            if (Operator > 0 && fOnParse)
+                fOnParse(*this, TermAt(Position - 1), Position, Count, Operator, TokenLevel, false);
+        }
     }
 }
 
 void Tfp::ParseOperand(qint32 Level)
 {
-    if (Level == 1)
-        ScanToken(1);
-    else
+    if (Level < 1)
         ParseLevel(Level + 1);
+    else if (!ElsewhereAt(1))
+        ScanToken(1);
 }
 
 void Tfp::SkipWhitespace()
@@ -141,10 +148,12 @@ bool Tfp::ScanToken(qint32 Level)
     if (fScanAt != fStart) {
         fScanAt = fStart;
         fScanLength = fList.ScanKeyword(TermAt(fStart), fScanKeyword);
+        fScanPriority = fScanKeyword ? fScanKeyword->Priority() : 0;
+        fScanLeavesLevels = fScanKeyword
+            && (IsOperatorSymbol(fFormula[fStart]) || IsIdentifierEnd(fStart + fScanLength));
     }
     const TFunctionIdentifier* Keyword = fScanKeyword;
-    if (Keyword && Keyword->Priority() != Level
-        && (IsOperatorSymbol(fFormula[fStart]) || IsIdentifierEnd(fStart + fScanLength)))
+    if (ElsewhereAt(Level))
         return false;
     fStop = fStart + fScanLength;
 

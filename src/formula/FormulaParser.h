@@ -46,6 +46,13 @@ private:
     void ScanNumber();
     void ScanIdentifier();
 
+    // Whether ScanToken(Level) would refuse the keyword read at the scan
+    // position: after an operand every level down to the operator's own asks
+    // about the same text, and the answer is known without scanning again.
+    bool ElsewhereAt(qint32 Level) const
+    {
+        return fStop == fScanAt && fScanLeavesLevels && fScanPriority != Level;
+    }
     bool AtEnd(qsizetype P) const { return P >= fEnd; }
     QChar At(qsizetype P) const { return P < fEnd ? fFormula[P] : QChar(); }
     void SkipWhitespace();
@@ -69,6 +76,8 @@ private:
     qsizetype fScanAt = -1;
     qsizetype fScanLength = 0;
     const TFunctionIdentifier* fScanKeyword = nullptr;
+    qint32 fScanPriority = 0;
+    bool fScanLeavesLevels = false;
     TParseEvent fOnToken;
     TParseEvent fOnParse;
 };

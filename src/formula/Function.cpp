@@ -29,13 +29,32 @@ TFunction::TFunction(IInterfaceGridObject* AGridObject, const TGridRegion& ACoor
 {
 }
 
-TFunction::~TFunction() { DestroyItems(); }
+TFunction::~TFunction() { ReleaseTree(); }
+
+void TFunction::ReleaseTree()
+{
+    DestroyItems();
+    if (fRelative) {
+        fRelative->~TRelativeForm();
+        fRelative = nullptr;
+    }
+    if (fParse)
+        fParse->Operators.Release();
+    ::operator delete(fTreeBlock);
+    fTreeBlock = nullptr;
+}
 
 void TFunction::Clear()
 {
     TOperator::Clear();
-    fOperators.Release();
-    fArena.Reset();
+    ReleaseTree();
+}
+
+TFunction::TRelativeForm& TFunction::Relative()
+{
+    if (!fRelative)
+        fRelative = new (fParse->Arena.Allocate(sizeof(TRelativeForm))) TRelativeForm();
+    return *fRelative;
 }
 
 QString TracedFormula(const QString& Formula)
@@ -48,63 +67,66 @@ QString TracedFormula(const QString& Formula)
 
 QString TFunction::RCFormulaInfo() const
 {
-    return QStringLiteral("<Format>") + fRCFormulaFormat + QStringLiteral("</Format><Arguments>")
-        + fRCFormulaArgs + QStringLiteral("</Arguments>");
+    return QStringLiteral("<Format>") + (fRelative ? fRelative->Format : fFormula)
+        + QStringLiteral("</Format><Arguments>") + (fRelative ? fRelative->Args : QString())
+        + QStringLiteral("</Arguments>");
 }
 
 void TFunction::SetFormula(const QString& Value)
 {
+    // A handler that sets the formula of the root being parsed would free
+    // the tree under the parse.
+    if (fParse)
+        return;
     Clear();
     fFormula = Value;
-    fRCFormula.clear();
-    fRCFormulaFormat.clear();
-    fRCFormulaArgs.clear();
-    fPos = 1;
     // The parse works in a scratch arena the thread keeps from one formula
     // to the next, so that only the fitted tree costs the heap. A formula set
     // from inside another one's parse (by a validation handler) parses in
     // its own blocks instead.
     static thread_local TTokenArena Scratch;
     static thread_local bool ScratchBusy = false;
-    struct TScratchGuard {
-        bool Taken;
-        ~TScratchGuard()
+    TParseState State;
+    struct TParseGuard {
+        TFunction& Root;
+        bool Scratch;
+        ~TParseGuard()
         {
-            if (Taken)
+            // A tree that an error left in the parse's blocks goes with them.
+            if (!Root.fTreeBlock)
+                Root.ReleaseTree();
+            Root.fParse = nullptr;
+            if (Scratch)
                 ScratchBusy = false;
         }
-    } Guard { !ScratchBusy };
-    if (Guard.Taken) {
+    } Guard { *this, !ScratchBusy };
+    if (Guard.Scratch) {
         ScratchBusy = true;
-        fArena.Swap(Scratch);
+        State.Arena.Swap(Scratch);
     }
-    fArena.Expect(size_t(fFormula.size()));
+    fParse = &State;
+    State.Arena.Expect(size_t(fFormula.size()));
     Parse();
-    TTokenArena ParseBlocks;
-    FitTree(ParseBlocks);
-    if (Guard.Taken) {
-        constexpr size_t MaxKept = 64 * 1024;
-        ParseBlocks.Rewind(MaxKept);
-        Scratch.Swap(ParseBlocks);
-    }
-    if (fPos == 1 && fRCFormula.isEmpty()) {
-        // No reference was rewritten: both forms are the formula itself and
-        // share its characters instead of copying them per cell.
-        fRCFormula = fFormula;
-        fRCFormulaFormat = fFormula;
-    } else {
+    if (fRelative) {
         const QStringView Tail
-            = QStringView(fFormula).mid(qMin<qsizetype>(fPos - 1, fFormula.size()));
-        fRCFormula += Tail;
-        fRCFormulaFormat += Tail;
+            = QStringView(fFormula).mid(qMin<qsizetype>(State.Pos - 1, fFormula.size()));
+        fRelative->Formula += Tail;
+        fRelative->Format += Tail;
+    }
+    FitTree();
+    if (Guard.Scratch) {
+        constexpr size_t MaxKept = 64 * 1024;
+        State.Arena.Rewind(MaxKept);
+        Scratch.Swap(State.Arena);
     }
     FormulaTrace(TRACE_STATE, [&] {
-        return QStringLiteral("\tFormula conversion:   %1 = %2").arg(fFormula, fRCFormula);
+        return QStringLiteral("\tFormula conversion:   %1 = %2").arg(fFormula, RCFormula());
     });
     FormulaTrace(TRACE_DETAIL, [&] {
         return QStringLiteral("\tFormula format:   %1 = %2\n\tFormula arguments:   %1 = %3\n"
                               "\tFormula:   %4")
-            .arg(fFormula, fRCFormulaFormat, fRCFormulaArgs, RCFormulaInfo());
+            .arg(fFormula, fRelative ? fRelative->Format : fFormula,
+                fRelative ? fRelative->Args : QString(), RCFormulaInfo());
     });
 }
 
@@ -147,29 +169,54 @@ void TFunction::Parse()
     }
 }
 
-void TFunction::FitTree(TTokenArena& Blocks)
+void TFunction::FitTree()
 {
-    fOperators.Release();
+    fParse->Operators.Release();
+    if (fItems.empty() && !fRelative)
+        return;
+    // Every token is some list's item once, and its list slot takes a
+    // pointer, so the count kept while parsing is exact for the tokens
+    // TokenFound made; a tree that holds others is measured by a walk.
+    size_t Bytes = fParse->TreeBytes;
+    if (fRelative)
+        Bytes += TTokenArena::Footprint(sizeof(TRelativeForm));
+    if (!CopyTree(Bytes))
+        CopyTree(CountTreeBytes());
+}
+
+size_t TFunction::CountTreeBytes() const
+{
     size_t Bytes = TTokenArena::Footprint(size_t(Count()) * sizeof(TToken*));
+    if (fRelative)
+        Bytes += TTokenArena::Footprint(sizeof(TRelativeForm));
     QVarLengthArray<const TToken*, 64> Pending;
-    Pending.append(fItems.begin(), qsizetype(fItems.size()));
+    for (const TToken* T : fItems)
+        Pending.push_back(T);
     while (!Pending.empty()) {
         const TToken* T = Pending.back();
         Pending.pop_back();
         Bytes += TTokenArena::Footprint(T->CloneSize())
             + TTokenArena::Footprint(size_t(T->Count()) * sizeof(TToken*));
-        Pending.append(T->fItems.begin(), qsizetype(T->fItems.size()));
+        for (const TToken* Child : T->fItems)
+            Pending.push_back(Child);
     }
+    return Bytes;
+}
+
+bool TFunction::CopyTree(size_t Bytes)
+{
+    void* Block = ::operator new(Bytes);
+    TTokenArena Fitted(Block, Bytes);
+    void* RelativeAt = fRelative ? Fitted.Allocate(sizeof(TRelativeForm)) : nullptr;
     TTokenList<TToken*> Items;
     if (!fItems.empty()) {
-        Blocks.ExpectBytes(Bytes);
-        Items.Reserve(fItems.size(), Blocks);
+        Items.Reserve(fItems.size(), Fitted);
         // Pairs of a parsed token and its copy, whose children are still to
         // be copied; a work list, as the tree may be 100,000 levels deep.
         QVarLengthArray<std::pair<const TToken*, TToken*>, 64> Copying;
         for (TToken* T : fItems) {
-            TToken* Copy = T->CloneInto(Blocks);
-            Items.PushBack(Copy, Blocks);
+            TToken* Copy = T->CloneInto(Fitted);
+            Items.PushBack(Copy, Fitted);
             Copying.emplace_back(T, Copy);
         }
         while (!Copying.empty()) {
@@ -177,17 +224,29 @@ void TFunction::FitTree(TTokenArena& Blocks)
             Copying.pop_back();
             if (Source->fItems.empty())
                 continue;
-            Copy->fItems.Reserve(Source->fItems.size(), Blocks);
+            Copy->fItems.Reserve(Source->fItems.size(), Fitted);
             for (TToken* T : Source->fItems) {
-                TToken* Child = T->CloneInto(Blocks);
-                Copy->fItems.PushBack(Child, Blocks);
+                TToken* Child = T->CloneInto(Fitted);
+                Copy->fItems.PushBack(Child, Fitted);
                 Copying.emplace_back(T, Child);
             }
         }
     }
-    DestroyItems();
-    fArena.Swap(Blocks);
+    if (Fitted.HasBlocks()) {
+        // The copy outgrew the block: it is dropped, the parsed tree stays.
+        TToken Holder(nullptr, 0, 0, 0);
+        Holder.fItems.Swap(Items);
+        Holder.DestroyItems();
+        ::operator delete(Block);
+        return false;
+    }
+    TRelativeForm* Relative
+        = fRelative ? new (RelativeAt) TRelativeForm(std::move(*fRelative)) : nullptr;
+    ReleaseTree();
     fItems.Swap(Items);
+    fRelative = Relative;
+    fTreeBlock = Block;
+    return true;
 }
 
 void TFunction::BeforeParse()
@@ -201,7 +260,7 @@ void TFunction::AfterParse()
 {
     FormulaTrace(TRACE_DETAIL, [&] {
         return QStringLiteral("Operators Count %1\nValues Count %2")
-            .arg(fOperators.size())
+            .arg(fParse ? fParse->Operators.size() : 0)
             .arg(Count());
     });
     if (fEvents && fEvents->OnAfterParse)
@@ -212,37 +271,44 @@ void TFunction::TokenFound(QStringView Term, qint32 Position, qint32 Length, qin
     qint32 Level, bool StartToken)
 {
     FormulaTrace(TRACE_DETAIL, [&] { return QString(Level, u'.') + Term.toString(); });
+    if (!fParse)
+        throw EAbortParse();
+    TTokenArena& Arena = fParse->Arena;
+    TTokenList<TOperator*>& Operators = fParse->Operators;
     TToken* Token = nullptr;
     if (Operator < 0) {
-        Token = new (fArena) TReference(this, Position, Length, Level);
+        Token = new (Arena) TReference(this, Position, Length, Level);
     } else if (Operator == 0) {
-        Token = new (fArena) TValue(this, Position, Length, Level);
+        Token = new (Arena) TValue(this, Position, Length, Level);
     } else if (Registry().GetPriorityByID(Operator) > 0) {
-        Token = new (fArena) TConstant(this, Position, Length, Level, Operator);
+        Token = new (Arena) TConstant(this, Position, Length, Level, Operator);
     } else {
-        auto* Op = new (fArena) TOperator(this, Position, Length, Level, Operator);
-        if (fOperators.capacity() == 0)
-            fOperators.Reserve(8, fArena);
-        fOperators.PushBack(Op, fArena);
+        auto* Op = new (Arena) TOperator(this, Position, Length, Level, Operator);
+        if (Operators.capacity() == 0)
+            Operators.Reserve(8, Arena);
+        Operators.PushBack(Op, Arena);
         Token = Op;
     }
     Token->SetStartToken(StartToken);
-    AddItem(Token, fArena);
+    AddItem(Token, Arena);
+    fParse->TreeBytes += TTokenArena::Footprint(Token->CloneSize()) + sizeof(TToken*);
     if (fEvents && fEvents->OnValidateToken)
         fEvents->OnValidateToken(*this, *Token);
     if (Token->State() == vsReference) {
         const QString& RCName = static_cast<TReference*>(Token)->RCName();
         if (!RCName.isEmpty()) {
-            const QStringView Before = QStringView(fFormula).mid(fPos - 1, Position - fPos);
-            fRCFormula += Before;
-            fRCFormula += RCName;
-            fRCFormulaFormat += Before;
-            fRCFormulaFormat += QStringLiteral("%s");
-            if (fRCFormulaArgs.isEmpty())
-                fRCFormulaArgs = RCName;
+            qint32& Pos = fParse->Pos;
+            const QStringView Before = QStringView(fFormula).mid(Pos - 1, Position - Pos);
+            TRelativeForm& R = Relative();
+            R.Formula += Before;
+            R.Formula += RCName;
+            R.Format += Before;
+            R.Format += QStringLiteral("%s");
+            if (R.Args.isEmpty())
+                R.Args = RCName;
             else
-                fRCFormulaArgs += u',' + RCName;
-            fPos = Position + Length;
+                R.Args += u',' + RCName;
+            Pos = Position + Length;
         }
     }
 }
@@ -256,21 +322,25 @@ void TFunction::OperationFound(
             .arg(Position)
             .arg(Level);
     });
-    if (fOperators.empty())
+    if (!fParse || fParse->Operators.empty())
         throw EAbortParse();
-    const TOperator* Last = fOperators.back();
+    const TOperator* Last = fParse->Operators.back();
     if (Last->Function() != this || Last->Position() != Position || Last->Length() != Length
         || Last->Operator() != Operator || Last->Level() != Level)
         throw EAbortParse();
-    DoOperation(qsizetype(fOperators.size()) - 1);
+    DoOperation(qsizetype(fParse->Operators.size()) - 1);
 }
 
 void TFunction::DoOperation(qsizetype Index)
 {
-    if (Index < 0 || Index >= qsizetype(fOperators.size()) || !fOperators[size_t(Index)])
+    if (!fParse)
         throw EAbortParse();
-    TOperator* Current = fOperators[size_t(Index)];
-    fOperators.Erase(size_t(Index), size_t(Index) + 1);
+    TTokenArena& Arena = fParse->Arena;
+    TTokenList<TOperator*>& Operators = fParse->Operators;
+    if (Index < 0 || Index >= qsizetype(Operators.size()) || !Operators[size_t(Index)])
+        throw EAbortParse();
+    TOperator* Current = Operators[size_t(Index)];
+    Operators.Erase(size_t(Index), size_t(Index) + 1);
     for (;;) {
         qsizetype At = Count() - 1;
         while (At >= 0 && fItems[size_t(At)] != Current)
@@ -278,14 +348,14 @@ void TFunction::DoOperation(qsizetype Index)
         if (At < 0)
             throw EAbortParse();
         // Everything after the operator is its right operand, kept in order.
-        Current->MoveItemsFrom(*this, At + 1, Count(), 0, fArena);
+        Current->MoveItemsFrom(*this, At + 1, Count(), 0, Arena);
         if (At == 0 || Current->Priority() >= -1 || Current->Count() == 0)
             return;
         TToken* Candidate = fItems[size_t(At - 1)];
-        if ((!fOperators.empty() && Candidate == fOperators.back()) || Current->StartToken())
+        if ((!Operators.empty() && Candidate == Operators.back()) || Current->StartToken())
             return;
         if (Candidate->Priority() >= 0 || Candidate->Count() > 0) {
-            Current->MoveItemsFrom(*this, At - 1, At, 0, fArena);
+            Current->MoveItemsFrom(*this, At - 1, At, 0, Arena);
             Candidate->SetBeforeOperator(true);
             return;
         }
@@ -306,9 +376,14 @@ void TFunction::Evaluate()
 {
     QString Text;
     try {
-        for (TToken* Child : fItems) {
-            Child->Calculate();
-            Child->Value().AppendValueText(Text);
+        if (fItems.size() == 1) {
+            fItems[0]->Calculate();
+            Text = fItems[0]->Value().ValueText();
+        } else {
+            for (TToken* Child : fItems) {
+                Child->Calculate();
+                Child->Value().AppendValueText(Text);
+            }
         }
     } catch (const std::exception& E) {
         FormulaTrace(TRACE_WARNING, [&] {

@@ -31,13 +31,12 @@ public:
     // The position-independent form: "<Format>" with "%s" for every resolved
     // reference, "<Arguments>" with their relative names.
     QString RCFormulaInfo() const;
-    const QString& RCFormula() const { return fRCFormula; }
+    const QString& RCFormula() const { return fRelative ? fRelative->Formula : fFormula; }
 
     IInterfaceGridObject* GridObject() const override { return fGridObject; }
     TGridRegion Address() const override { return fCoord; }
     QString Token() const override { return fFormula; }
     const QChar* FormulaData() const { return fFormula.constData(); }
-    TTokenArena& Arena() { return fArena; }
 
     void Clear() override;
     void Evaluate() override;
@@ -55,8 +54,8 @@ protected:
     virtual void Parse();
     // Moves the parsed tree into one block of exactly its size, as the
     // parse's blocks were sized by guess and hold lists that grew and were
-    // left. Blocks comes in empty and goes out holding the parse's blocks.
-    void FitTree(TTokenArena& Blocks);
+    // left.
+    void FitTree();
     virtual void DoOperation(qsizetype Index);
     virtual void BeforeParse();
     virtual void AfterParse();
@@ -66,13 +65,40 @@ protected:
         QStringView Term, qint32 Position, qint32 Length, qint32 Operator, qint32 Level);
 
 private:
-    TTokenArena fArena;
+    // The relative form of a formula in which a reference was rewritten. It
+    // belongs to the tree and lives in the tree's memory; a formula without
+    // one reads its own text in both forms.
+    struct TRelativeForm {
+        QString Formula;
+        QString Format;
+        QString Args;
+    };
+    // What exists only while a formula is parsed: the blocks its tokens are
+    // carved from, the pending operators and the next formula position not
+    // yet copied to the relative form.
+    struct TParseState {
+        TTokenArena Arena;
+        TTokenList<TOperator*> Operators;
+        qint32 Pos = 1;
+        // What the fitted tree takes, counted as the tokens are made.
+        size_t TreeBytes = 0;
+    };
+    TRelativeForm& Relative();
+    void ReleaseTree();
+    // What the tree as it stands takes when fitted.
+    size_t CountTreeBytes() const;
+    // Copies the tree into one block of Bytes; false, with nothing changed,
+    // when the tree needs more.
+    bool CopyTree(size_t Bytes);
+
+    // A sheet holds a root per formula cell, so a root keeps only what its
+    // parsed tree needs: the tree's one block and, while parsing, the parse.
+    void* fTreeBlock = nullptr;
+    TParseState* fParse = nullptr;
+    TRelativeForm* fRelative = nullptr;
     IInterfaceGridObject* fGridObject;
     TGridRegion fCoord;
     QString fFormula;
-    // Pending operators exist only while a formula is parsed; the list lives
-    // in the arena with the tokens.
-    TTokenList<TOperator*> fOperators;
     // Most roots have no handlers at all; a sheet of formulas then does not
     // carry four empty callables per cell.
     struct TEvents {
@@ -88,8 +114,4 @@ private:
         return *fEvents;
     }
     std::unique_ptr<TEvents> fEvents;
-    QString fRCFormula;
-    QString fRCFormulaFormat;
-    QString fRCFormulaArgs;
-    qint32 fPos = 1;
 };

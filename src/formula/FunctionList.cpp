@@ -78,6 +78,7 @@ void TFunctionList::AddPrefixes(const QString& Name, const TFunctionIdentifier* 
         fCoded = false;
         return;
     }
+    fBegins[FoldedAscii(Name.front())] = true;
     for (qsizetype N = 1; N <= Name.size(); ++N) {
         Code(QStringView(Name).first(N), C);
         size_t I = Slot(C, fPrefixes.size());
@@ -90,7 +91,7 @@ void TFunctionList::AddPrefixes(const QString& Name, const TFunctionIdentifier* 
     }
 }
 
-qsizetype TFunctionList::ScanKeyword(QStringView Text, const TFunctionIdentifier*& Exact) const
+qsizetype TFunctionList::ScanKeywordFrom(QStringView Text, const TFunctionIdentifier*& Exact) const
 {
     Exact = nullptr;
     qsizetype N = 0;
@@ -129,18 +130,6 @@ bool TFunctionList::TestOf(QStringView s, qint32 Priority) const
 bool TFunctionList::Find(QStringView S, qint32 Priority, qsizetype& Index) const
 {
     return Find(S, Index) && GetPriority(Index) == Priority;
-}
-
-TFunctionAddr TFunctionList::GetAddressByID(qint32 ID) const
-{
-    const TFunctionIdentifier* I = ByID(ID);
-    return I ? I->Addr() : nullptr;
-}
-
-qint32 TFunctionList::GetPriorityByID(qint32 ID) const
-{
-    const TFunctionIdentifier* I = ByID(ID);
-    return I ? I->Priority() : 1;
 }
 
 qint32 TFunctionList::GetCategoryByID(qint32 ID) const

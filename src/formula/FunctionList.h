@@ -73,8 +73,18 @@ public:
     qint32 GetParameterCount(qsizetype Index) const { return ParameterCountOf(GetPriority(Index)); }
 
     // The queries by ID answer neutral values for an unregistered ID.
-    TFunctionAddr GetAddressByID(qint32 ID) const;
-    qint32 GetPriorityByID(qint32 ID) const;
+    // Asked for every token a parse makes and every operator a calculation
+    // runs, so inline.
+    TFunctionAddr GetAddressByID(qint32 ID) const
+    {
+        const TFunctionIdentifier* I = ByID(ID);
+        return I ? I->Addr() : nullptr;
+    }
+    qint32 GetPriorityByID(qint32 ID) const
+    {
+        const TFunctionIdentifier* I = ByID(ID);
+        return I ? I->Priority() : 1;
+    }
     qint32 GetCategoryByID(qint32 ID) const;
     QString GetNameByID(qint32 ID) const;
     qint32 GetParameterCountByID(qint32 ID) const { return ParameterCountOf(GetPriorityByID(ID)); }
@@ -84,7 +94,18 @@ public:
     // The parser's keyword scan over the start of Text: the longest run whose
     // every prefix passes TestOf, as its length, and the entry that run names
     // exactly (null when none).
-    qsizetype ScanKeyword(QStringView Text, const TFunctionIdentifier*& Exact) const;
+    qsizetype ScanKeyword(QStringView Text, const TFunctionIdentifier*& Exact) const
+    {
+        // Most scan positions (digits, brackets, separators, most cell
+        // names) begin no name at all.
+        if (fCoded
+            && (Text.isEmpty() || Text.front().unicode() >= 128
+                || !fBegins[Folded(Text.front())])) {
+            Exact = nullptr;
+            return 0;
+        }
+        return ScanKeywordFrom(Text, Exact);
+    }
 
     static qint32 ParameterCountOf(qint32 Priority);
 
@@ -103,10 +124,18 @@ private:
         const TFunctionIdentifier* Exact = nullptr;
     };
     static constexpr qsizetype MaxCodedLength = 9;
+    qsizetype ScanKeywordFrom(QStringView Text, const TFunctionIdentifier*& Exact) const;
+    static char16_t Folded(QChar C)
+    {
+        const char16_t U = C.unicode();
+        return U >= u'a' && U <= u'z' ? char16_t(U - 32) : U;
+    }
     static bool Code(QStringView S, quint64& Code);
     const TPrefix* FindPrefix(quint64 Code) const;
     void AddPrefixes(const QString& Name, const TFunctionIdentifier* Ident);
     std::vector<TPrefix> fPrefixes = std::vector<TPrefix>(1024);
+    // The folded ASCII characters a name begins with.
+    std::array<bool, 128> fBegins {};
     qsizetype fPrefixCount = 0;
     bool fCoded = true;
 
@@ -116,4 +145,9 @@ private:
 };
 
 // The one registry of the process; null before InitFormulaEngine.
-const TFunctionList* FunctionList();
+// Read by every token a parse makes and every operator a calculation runs,
+// so a plain pointer rather than a call; set once by the start-up step.
+namespace FormulaRegistry {
+inline const TFunctionList* Current = nullptr;
+}
+inline const TFunctionList* FunctionList() { return FormulaRegistry::Current; }

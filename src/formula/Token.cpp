@@ -31,7 +31,8 @@ void TToken::DestroyItems()
     while (!Pending.empty()) {
         TToken* T = Pending.back();
         Pending.pop_back();
-        Pending.append(T->fItems.begin(), qsizetype(T->fItems.size()));
+        for (TToken* Child : T->fItems)
+            Pending.push_back(Child);
         T->fItems.Release();
         delete T;
     }
@@ -150,7 +151,6 @@ void TReference::Clear()
 {
     TConstant::Clear();
     fCoord = TGridRegion();
-    fValueCount = 0;
     fColCount = 0;
 }
 
@@ -174,16 +174,21 @@ void TReference::Evaluate()
         return;
     fCoord = Coord;
     fColCount = Coord.LastCol - Coord.FirstCol + 1;
-    fValueCount = qint64(fColCount) * (qint64(Coord.LastRow) - Coord.FirstRow + 1);
     RunCallback();
 }
 
 TCalcValue TReference::GetValues(qint64 Index) const
 {
-    if (Index < 0 || Index >= fValueCount)
+    const qint64 Count = TReference::ValueCount();
+    if (Index < 0 || Index >= Count)
         throw EListIndexError(Index);
     if (!fReferenceGridObject)
         return TCalcValue();
+    // A single cell was read into the value when the reference was
+    // calculated; the callbacks that walk their operands then do not read
+    // it through the grid a second time.
+    if (Count == 1 && fOperationState == osCalculated)
+        return fValue;
     return ReadCell(
         qint32(fCoord.FirstCol + Index % fColCount), qint32(fCoord.FirstRow + Index / fColCount));
 }

@@ -169,7 +169,10 @@ class TReference : public TConstant {
 public:
     TReference(TFunction* AFunction, qint32 APosition, qint32 ALength, qint32 ALevel);
     TValueState State() const override { return vsReference; }
-    qint64 ValueCount() const override { return fValueCount; }
+    qint64 ValueCount() const override
+    {
+        return qint64(fColCount) * (qint64(fCoord.LastRow) - fCoord.FirstRow + 1);
+    }
     TCalcValue GetValues(qint64 Index) const override;
     void Evaluate() override;
     void Clear() override;
@@ -192,8 +195,9 @@ private:
     // First, so that it can fill the space the base leaves after its last field.
     qint32 fColCount = 0;
     IInterfaceGridObject* fReferenceGridObject = nullptr;
+    // The number of values follows from these two: a cleared reference has
+    // no columns and so no values.
     TGridRegion fCoord;
-    qint64 fValueCount = 0;
     QString fRCName;
 };
 
@@ -224,6 +228,9 @@ template <class TProc> bool TToken::ForEach(TProc&& Proc)
     auto Walk = [&Proc](TToken& T) {
         switch (T.State()) {
         case vsReference:
+            // A single cell's text is the reference's value once calculated.
+            if (T.ValueCount() == 1 && T.OperationState() == osCalculated)
+                return bool(Proc(T, T.Value()));
             for (qint64 I = 0, N = T.ValueCount(); I < N; ++I)
                 if (Proc(T, T.GetValues(I)))
                     return true;

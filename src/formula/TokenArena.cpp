@@ -3,21 +3,18 @@
 #include <new>
 #include <utility>
 
-void* TTokenArena::Allocate(std::size_t Size)
+void* TTokenArena::AllocateInNewBlock(std::size_t Size)
 {
-    Size = Footprint(Size);
-    if (Size > fFree) {
-        const std::size_t Header = Footprint(sizeof(TBlock));
-        const std::size_t Bytes = Header + (Size > fNextBlock ? Size : fNextBlock);
-        auto* Block = static_cast<TBlock*>(::operator new(Bytes));
-        Block->Previous = fLast;
-        Block->Bytes = Bytes;
-        fLast = Block;
-        fNext = reinterpret_cast<std::byte*>(Block) + Header;
-        fFree = Bytes - Header;
-        // Blocks double so that a formula of any size takes few of them.
-        fNextBlock *= 2;
-    }
+    const std::size_t Header = Footprint(sizeof(TBlock));
+    const std::size_t Bytes = Header + (Size > fNextBlock ? Size : fNextBlock);
+    auto* Block = static_cast<TBlock*>(::operator new(Bytes));
+    Block->Previous = fLast;
+    Block->Bytes = Bytes;
+    fLast = Block;
+    fNext = reinterpret_cast<std::byte*>(Block) + Header;
+    fFree = Bytes - Header;
+    // Blocks double so that a formula of any size takes few of them.
+    fNextBlock *= 2;
     void* P = fNext;
     fNext += Size;
     fFree -= Size;

@@ -8,6 +8,13 @@
 class TTokenArena {
 public:
     TTokenArena() = default;
+    // Carves from Bytes of memory that the caller owns and frees; only when
+    // they run out does the arena take blocks of its own.
+    TTokenArena(void* Memory, std::size_t Bytes)
+        : fNext(static_cast<std::byte*>(Memory))
+        , fFree(Bytes)
+    {
+    }
     ~TTokenArena() { Reset(); }
     TTokenArena(const TTokenArena&) = delete;
     TTokenArena& operator=(const TTokenArena&) = delete;
@@ -26,8 +33,19 @@ public:
     }
     // The next block holds exactly Bytes of allocations.
     void ExpectBytes(std::size_t Bytes) { fNextBlock = Bytes; }
-    void* Allocate(std::size_t Size);
+    void* Allocate(std::size_t Size)
+    {
+        Size = Footprint(Size);
+        if (Size > fFree)
+            return AllocateInNewBlock(Size);
+        void* P = fNext;
+        fNext += Size;
+        fFree -= Size;
+        return P;
+    }
     void Swap(TTokenArena& Other);
+    // Whether blocks of its own were taken.
+    bool HasBlocks() const { return fLast != nullptr; }
     // Frees every block; the objects in them must have been destroyed.
     void Reset();
     // Frees every block but the newest, the largest, when it has at most
@@ -36,6 +54,7 @@ public:
     void Rewind(std::size_t MaxKept);
 
 private:
+    void* AllocateInNewBlock(std::size_t Size);
     // Tokens and their lists hold pointers and 64-bit numbers at most, so
     // 8-byte steps suffice; wider ones would pad every token.
     static constexpr std::size_t Align = alignof(void*);

@@ -58,14 +58,33 @@ public:
             Reserve(fSize + N > 2 * size_t(fCapacity) ? fSize + N : 2 * size_t(fCapacity), Arena);
         if (N == 0)
             return;
-        std::memmove(fData + Index + N, fData + Index, (fSize - Index) * sizeof(T));
-        std::memcpy(fData + Index, First, N * sizeof(T));
+        // A parse moves one or two operands at a time: short moves are
+        // plain loops rather than calls into the C library.
+        if (fSize - Index + N <= 8) {
+            for (size_t I = fSize; I-- > Index;)
+                fData[I + N] = fData[I];
+            for (size_t I = 0; I < N; ++I)
+                fData[Index + I] = First[I];
+        } else {
+            std::memmove(fData + Index + N, fData + Index, (fSize - Index) * sizeof(T));
+            std::memcpy(fData + Index, First, N * sizeof(T));
+        }
         fSize += quint32(N);
     }
-    void PushBack(T Item, TTokenArena& Arena) { Insert(fSize, &Item, &Item + 1, Arena); }
+    void PushBack(T Item, TTokenArena& Arena)
+    {
+        if (fSize == fCapacity)
+            Grow(Arena);
+        fData[fSize++] = Item;
+    }
     void Erase(size_t First, size_t Last)
     {
-        std::memmove(fData + First, fData + Last, (fSize - Last) * sizeof(T));
+        if (fSize - First <= 8) {
+            for (size_t I = Last; I < fSize; ++I)
+                fData[I - (Last - First)] = fData[I];
+        } else {
+            std::memmove(fData + First, fData + Last, (fSize - Last) * sizeof(T));
+        }
         fSize -= quint32(Last - First);
     }
     void PopBack() { --fSize; }
@@ -85,6 +104,11 @@ public:
     }
 
 private:
+    Q_NEVER_INLINE void Grow(TTokenArena& Arena)
+    {
+        Reserve(fCapacity ? 2 * size_t(fCapacity) : 1, Arena);
+    }
+
     T* fData = nullptr;
     quint32 fSize = 0;
     quint32 fCapacity = 0;

@@ -33,6 +33,9 @@ TEST(FormulaReferences, RelativeFormOfACellFormula)
     F.SetFormula("SUM(A1:A3, nosuch) * 2");
     EXPECT_EQ(F.RCFormulaInfo(),
         "<Format>SUM(%s, nosuch) * 2</Format><Arguments>RC[-2]:R[2]C[-2]</Arguments>");
+    F.SetFormula("nosuch+1");
+    EXPECT_EQ(F.RCFormulaInfo(), "<Format>nosuch+1</Format><Arguments></Arguments>");
+    EXPECT_EQ(F.RCFormula(), "nosuch+1");
 }
 
 TEST(FormulaReferences, RangesContributeEveryCellAndReferencesReadCellText)

@@ -31,7 +31,8 @@ public:
             return false;
         qint64 N = 0;
         for (QChar C : AName) {
-            const char16_t U = C.toUpper().unicode();
+            const char16_t U = C.unicode() >= u'a' && C.unicode() <= u'z' ? char16_t(C.unicode() - 32)
+                                                                         : C.unicode();
             if (U < u'A' || U > u'Z' || N > fCols)
                 return false;
             N = N * 26 + (U - u'A' + 1);
