@@ -1,8 +1,14 @@
 #include "text/MyClipboard.h"
 
+#include <QBuffer>
+#include <QDataStream>
 #include <QIODevice>
+#include <QMetaProperty>
 #include <QMimeData>
 #include <QStringDecoder>
+#include <QUrl>
+
+#include <new>
 
 const QString TMyClipboard::UnicodeTextMime = QStringLiteral("application/x-veskor-unicode-text");
 const QString TMyClipboard::HtmlFormatMime = QStringLiteral("application/x-veskor-html-format");
@@ -220,6 +226,92 @@ void TMyClipboard::GetFormat(const QString& Mime, QIODevice& Stream) const
     const QByteArray Bytes = GetBuffer(Mime);
     Stream.seek(0);
     Stream.write(Bytes);
+}
+
+namespace {
+
+// Bumped when the layout below changes, so an older program's bytes are
+// refused rather than misread.
+constexpr quint32 ComponentStreamMagic = 0x56534B43; // "VSKC"
+constexpr quint16 ComponentStreamVersion = 1;
+
+}
+
+QString TMyClipboard::FormatMime(const QString& FormatName)
+{
+    // Any name a caller registers must become a valid MIME subtype; the
+    // percent form keeps distinct names distinct.
+    return QStringLiteral("application/x-veskor-format.")
+        + QString::fromLatin1(QUrl::toPercentEncoding(FormatName));
+}
+
+void TMyClipboard::PutComponent(const QString& FormatName, const QObject& Component)
+{
+    if (FormatName.isEmpty())
+        return;
+    QByteArray Bytes;
+    {
+        QDataStream Out(&Bytes, QIODevice::WriteOnly);
+        Out.setVersion(QDataStream::Qt_6_0);
+        const QMetaObject* Meta = Component.metaObject();
+        Out << ComponentStreamMagic << ComponentStreamVersion << QByteArray(Meta->className());
+        QList<QMetaProperty> Stored;
+        for (int I = 0; I < Meta->propertyCount(); ++I) {
+            const QMetaProperty P = Meta->property(I);
+            if (P.isStored() && P.isWritable() && P.isReadable())
+                Stored.append(P);
+        }
+        Out << quint32(Stored.size());
+        for (const QMetaProperty& P : Stored)
+            Out << QByteArray(P.name()) << P.read(&Component);
+    }
+    QBuffer Stream(&Bytes);
+    Stream.open(QIODevice::ReadOnly);
+    TClipboardBracket B(*this);
+    SetFormat(FormatMime(FormatName), Stream);
+}
+
+std::unique_ptr<QObject> TMyClipboard::GetComponent(const QString& FormatName, const QMetaObject& Kind) const
+{
+    if (FormatName.isEmpty())
+        return nullptr;
+    QBuffer Stream;
+    Stream.open(QIODevice::ReadWrite);
+    GetFormat(FormatMime(FormatName), Stream);
+    if (Stream.size() == 0)
+        return nullptr;
+    Stream.seek(0);
+    QDataStream In(&Stream);
+    In.setVersion(QDataStream::Qt_6_0);
+    quint32 Magic = 0;
+    quint16 Version = 0;
+    QByteArray ClassName;
+    quint32 Count = 0;
+    In >> Magic >> Version >> ClassName >> Count;
+    if (In.status() != QDataStream::Ok || Magic != ComponentStreamMagic
+        || Version != ComponentStreamVersion || ClassName != Kind.className())
+        return nullptr;
+    std::unique_ptr<QObject> Component(Kind.newInstance());
+    if (!Component)
+        return nullptr;
+    // The counts come from outside: each read checks the stream, so a count
+    // larger than the data ends at the data's end, and a list that claims
+    // more items than memory holds is refused rather than ending the program.
+    try {
+        for (quint32 I = 0; I < Count; ++I) {
+            QByteArray Name;
+            QVariant Value;
+            In >> Name >> Value;
+            if (In.status() != QDataStream::Ok)
+                return nullptr;
+            const int Index = Kind.indexOfProperty(Name.constData());
+            if (Index < 0 || !Kind.property(Index).write(Component.get(), Value))
+                return nullptr;
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return Component;
 }
 
 void ClipboardCopyText(const QString& Text)

@@ -10,6 +10,8 @@
 
 class QIODevice;
 class QMimeData;
+class QObject;
+struct QMetaObject;
 
 // Raised when the system clipboard cannot be reached.
 class EClipboardError : public std::runtime_error {
@@ -80,6 +82,16 @@ public:
     // Writes the format's bytes into Stream from its start; an absent
     // format leaves it as it was.
     void GetFormat(const QString& Mime, QIODevice& Stream) const;
+
+    // A component travels as its class name and its stored properties under
+    // a format of its own name. Reading makes a new object of Kind (which
+    // needs an invokable constructor taking no arguments, or only defaulted
+    // ones); data of another class, cut data or a property that cannot be set
+    // give none.
+    void PutComponent(const QString& FormatName, const QObject& Component);
+    std::unique_ptr<QObject> GetComponent(const QString& FormatName, const QMetaObject& Kind) const;
+    // The MIME type a format registered by name is carried under.
+    static QString FormatMime(const QString& FormatName);
 
     // The header the "HTML Format" bytes begin with, for a body of BodyBytes.
     static QByteArray HtmlHeader(qsizetype BodyBytes);

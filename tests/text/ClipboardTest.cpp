@@ -30,6 +30,28 @@ struct TClipboardFixture {
     QByteArray Raw(const QString& Mime) { return QGuiApplication::clipboard()->mimeData()->data(Mime); }
 };
 
+// A component with a few stored properties of different kinds.
+class TSample : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption MEMBER fCaption)
+    Q_PROPERTY(int Width MEMBER fWidth)
+    Q_PROPERTY(QStringList Items MEMBER fItems)
+public:
+    Q_INVOKABLE explicit TSample(QObject* Parent = nullptr)
+        : QObject(Parent)
+    {
+    }
+    QString fCaption;
+    int fWidth = 0;
+    QStringList fItems;
+};
+
+class TOther : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE TOther() = default;
+};
+
 // The platform that is never there.
 struct TNoClipboard : IPlatformClipboard {
     const QMimeData* Data() const override { return nullptr; }
@@ -130,3 +152,39 @@ TEST(Clipboard, OneBracketIsOneChangeAndACopyReplacesEverything)
     EXPECT_THROW(Failing.SetAsWideText(QStringLiteral("x")), EClipboardError);
     EXPECT_EQ(Failing.OpenCount(), 0) << "closed also on an error";
 }
+
+TEST(Clipboard, ComponentsTravelByTheirStoredProperties)
+{
+    TClipboardFixture F;
+    const QString Name = QStringLiteral("Образец компонента");
+    EXPECT_EQ(F.C.GetComponent(Name, TSample::staticMetaObject), nullptr) << "absent";
+
+    TSample S;
+    S.fCaption = QStringLiteral("Ф.И.О.");
+    S.fWidth = 120;
+    S.fItems = { QStringLiteral("кровь"), QStringLiteral("моча") };
+    S.setObjectName(QStringLiteral("gcForm"));
+    F.C.PutComponent(Name, S);
+    const std::unique_ptr<QObject> Read = F.C.GetComponent(Name, TSample::staticMetaObject);
+    ASSERT_NE(Read, nullptr);
+    const auto* Copy = qobject_cast<const TSample*>(Read.get());
+    ASSERT_NE(Copy, nullptr);
+    EXPECT_EQ(Copy->fCaption, S.fCaption);
+    EXPECT_EQ(Copy->fWidth, 120);
+    EXPECT_EQ(Copy->fItems, S.fItems);
+    EXPECT_EQ(Copy->objectName(), QStringLiteral("gcForm"));
+
+    EXPECT_EQ(F.C.GetComponent(Name, TOther::staticMetaObject), nullptr) << "another class";
+    EXPECT_EQ(F.C.GetComponent(QStringLiteral("другое имя"), TSample::staticMetaObject), nullptr);
+
+    // Data that was cut, or that is not a component at all, gives none.
+    const QByteArray Whole = F.Raw(TMyClipboard::FormatMime(Name));
+    for (const QByteArray& Bad : { Whole.left(Whole.size() - 3), Whole.left(9), QByteArray("мусор") }) {
+        auto* D = new QMimeData;
+        D->setData(TMyClipboard::FormatMime(Name), Bad);
+        QGuiApplication::clipboard()->setMimeData(D);
+        EXPECT_EQ(F.C.GetComponent(Name, TSample::staticMetaObject), nullptr) << Bad.size();
+    }
+}
+
+#include "ClipboardTest.moc"
