@@ -178,6 +178,8 @@ void TJournalGrid::Guarded(const std::function<void()>& input)
     const QString text = editing ? g.EditorText().GetWideText() : QString();
     try {
         input();
+        if (g.EditorModified() && OnEditorEdited)
+            OnEditorEdited();
     } catch (const EDatabaseError& e) {
         if (editing)
             ReopenEditor(cell, text);

@@ -43,6 +43,10 @@ public:
     // Closes an open editor without writing its text.
     void DropEditor();
 
+    // Called after an input event that left the open editor with a text other than the one
+    // it was opened with, so the record can go into edit mode while the user types.
+    std::function<void()> OnEditorEdited;
+
     // Gives a message about a value that was not written to the refusal handler.
     void ReportRefusal(const QString& message);
 

@@ -249,6 +249,15 @@ void TMainForm::CreateGridViews()
     fGcForm = place(fTsForm, QStringLiteral("gcForm"));
     fGcFilter = place(fTsFilter, QStringLiteral("gcFilter"));
     fFormView = new TFormView(fJournal, *fGcForm, this);
+    // As in the table, the record goes into edit mode with the first key typed into a value,
+    // so the navigator offers to post or cancel what is being typed. An empty journal is left
+    // alone: going into edit there appends a record, which would move the form away from
+    // the editor.
+    fGcForm->OnEditorEdited = [this] {
+        TDbQuery& query = fJournal.Query();
+        if (query.Active() && query.State() == dsBrowse && query.RecordCount() > 0)
+            RunCommand([&] { query.Edit(); });
+    };
     fFilterView = new TFilterView(fJournal, *fGcFilter, [this] { ApplyQuery(); }, this);
 }
 

@@ -238,6 +238,9 @@ public:
     TGridRegion WorkArea() const { return fWorkArea; }
     void SetWorkArea(const TGridRegion& Value) { fWorkArea = Value; }
     TWideText& EditorText() { return fWideStrings; }
+    // The open editor holds something other than what it was opened with: the user has
+    // typed, deleted or pasted since.
+    bool EditorModified() const { return fEditorMode && fWideStrings.GetWideText() != fLoadedText; }
 
     bool IsFixed(qint32 ACol, qint32 ARow) const
     {

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <functional>
 
@@ -245,6 +246,43 @@ TEST_F(FormViewTest, CancelDropsTheEditorAndTheRecordsChanges)
     EXPECT_EQ(Shown(*fGrid, 2, RowOf("PATIENT")), patient);
     fForm->Navigator()->Button(TNavigatorBar::nbNext)->click();
     EXPECT_EQ(StoredField("PATIENT", objNum).toString(), patient);
+}
+
+TEST_F(FormViewTest, TypingIntoAValueLetsTheNavigatorPostOrCancelIt)
+{
+    const QString objNum = Current("OBJ_NUM");
+    const QString patient = Current("PATIENT");
+    QToolButton* post = fForm->Navigator()->Button(TNavigatorBar::nbPost);
+    QToolButton* cancel = fForm->Navigator()->Button(TNavigatorBar::nbCancel);
+    auto type = [this](const QString& text) {
+        Select(*fGrid, TJournalGrid::jcValue, RowOf("PATIENT"));
+        Enter(*fGrid);
+        QTest::keyClick(fGrid, Qt::Key_End);
+        QTest::keyClicks(fGrid, text);
+    };
+
+    Select(*fGrid, TJournalGrid::jcValue, RowOf("PATIENT"));
+    Enter(*fGrid);
+    QTest::keyClick(fGrid, Qt::Key_End);
+    EXPECT_FALSE(post->isEnabled()) << "an editor merely opened changes nothing";
+    QTest::keyClick(fGrid, Qt::Key_Escape);
+
+    type(QStringLiteral(" ml."));
+    EXPECT_TRUE(fGrid->Grid().EditorMode());
+    ASSERT_TRUE(post->isEnabled()) << "the record went into edit with the first key";
+    EXPECT_TRUE(cancel->isEnabled());
+    cancel->click();
+    EXPECT_FALSE(fGrid->Grid().EditorMode());
+    EXPECT_EQ(Query().State(), dsBrowse);
+    EXPECT_EQ(Shown(*fGrid, 2, RowOf("PATIENT")), patient);
+
+    type(QStringLiteral(" ml."));
+    ASSERT_TRUE(post->isEnabled());
+    post->click();
+    EXPECT_FALSE(fGrid->Grid().EditorMode());
+    EXPECT_EQ(Query().State(), dsBrowse);
+    EXPECT_EQ(StoredField("PATIENT", objNum).toString(), patient + QStringLiteral(" ml."));
+    EXPECT_TRUE(fErrors.isEmpty()) << fErrors.join('\n').toStdString();
 }
 
 TEST_F(FormViewTest, AnEditorOpenWhileTheRecordMovesWithoutACommandWritesNowhere)
