@@ -15,27 +15,35 @@ QString TGridObject::GetColName(qint32 ACol) const
     qint64 N = qint64(ACol) - FixedCols();
     if (N < 0)
         return QString();
-    QString Result;
+    // Every cell placed is named, so the letters are written back to front
+    // into a buffer and the text is allocated once.
+    char16_t Letters[16];
+    char16_t* const End = Letters + 16;
+    char16_t* P = End;
     qint64 Q = 0;
     do {
-        Result.prepend(QChar(char16_t(u'A' + N % 26)));
+        *--P = char16_t(u'A' + N % 26);
         Q = N / 26;
         N = Q - 1;
     } while (Q >= 1);
-    return Result;
+    return QString(reinterpret_cast<const QChar*>(P), End - P);
 }
 
 QString TGridObject::GetCellName(qint32 ACol, qint32 ARow) const
 {
-    return QStringLiteral("%1%2").arg(GetColName(ACol), GetRowName(ARow));
+    QString Result = GetColName(ACol);
+    Result += GetRowName(ARow);
+    return Result;
 }
 
 QString TGridObject::GetRegionName(const TGridRegion& Coord) const
 {
-    const QString First = GetCellName(Coord.FirstCol, Coord.FirstRow);
+    QString Result = GetCellName(Coord.FirstCol, Coord.FirstRow);
     if (Coord.FirstCol == Coord.LastCol && Coord.FirstRow == Coord.LastRow)
-        return First;
-    return QStringLiteral("%1:%2").arg(First, GetCellName(Coord.LastCol, Coord.LastRow));
+        return Result;
+    Result += u':';
+    Result += GetCellName(Coord.LastCol, Coord.LastRow);
+    return Result;
 }
 
 bool TGridObject::ColIndexByName(QStringView AName, qint32& Index) const
