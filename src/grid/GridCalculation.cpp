@@ -6,6 +6,7 @@
 #include "grid/GridObject.h"
 
 #include <QLocale>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -88,9 +89,10 @@ void TGridCalculation::Precedents(TCell& Cell, std::vector<TCell*>& Out)
     if (!F)
         return;
     // Reading a loaded cell parses it, which may add regions; the walk goes
-    // over copies of the coordinates.
-    std::vector<TGridRegion> Regions;
-    Regions.reserve(F->Links().size());
+    // over copies of the coordinates. A formula reads few regions, so the
+    // copies stay off the heap.
+    QVarLengthArray<TGridRegion, 16> Regions;
+    Regions.reserve(qsizetype(F->Links().size()));
     for (const TGridFormula::TLink& L : F->Links())
         Regions.push_back(fRegions[size_t(L.Region)].Coord);
     TCellList& Cells = fGrid.Cells();
