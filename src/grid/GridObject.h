@@ -312,6 +312,7 @@ public:
     bool ColIndexByName(QStringView AName, qint32& Index) const;
     bool GetRegionCoordByName(
         const QString& AName, TGridCell ACurrent, QString& RCName, TGridRegion& Coord) const;
+    bool GetRegionByName(const QString& AName, TGridCell ACurrent, TGridRegion& Coord) const override;
     // Turns a relative row/column reference back into letters and digits,
     // relative to ACurrent; false for a malformed reference.
     bool RelativeToName(const QString& RCName, TGridCell ACurrent, QString& Name) const;
@@ -542,6 +543,10 @@ protected:
     virtual void CloseEditor();
 
 private:
+    // Both ways of resolving a name; RCName, when given, receives the
+    // relative form.
+    bool ResolveRegionName(
+        const QString& AName, TGridCell ACurrent, QString* RCName, TGridRegion& Coord) const;
     // Editing helpers (GridObjectEdit.cpp).
     struct TEditorLayout;
     void SyncEditor() const;

@@ -89,6 +89,18 @@ struct TCorner {
 bool TGridObject::GetRegionCoordByName(
     const QString& AName, TGridCell ACurrent, QString& RCName, TGridRegion& Coord) const
 {
+    return ResolveRegionName(AName, ACurrent, &RCName, Coord);
+}
+
+bool TGridObject::GetRegionByName(
+    const QString& AName, TGridCell ACurrent, TGridRegion& Coord) const
+{
+    return ResolveRegionName(AName, ACurrent, nullptr, Coord);
+}
+
+bool TGridObject::ResolveRegionName(
+    const QString& AName, TGridCell ACurrent, QString* RCName, TGridRegion& Coord) const
+{
     qsizetype P = 0;
     const qsizetype N = AName.size();
     auto SkipSpaces = [&] {
@@ -162,37 +174,58 @@ bool TGridObject::GetRegionCoordByName(
         R.LastRow = S.LastRow;
     }
 
-    // Written straight into one string: every reference of every formula
-    // passes here.
-    QString Out;
-    Out.reserve(HasSecond ? 40 : 20);
-    auto Part = [&Out](QChar Letter, bool Abs, qint32 Value, qint32 Current, qint32 Fixed) {
-        Out += Letter;
-        if (Abs)
-            Out += QString::number(qint64(Value) - Fixed + 1);
-        else if (Value != Current) {
-            Out += u'[';
-            Out += QString::number(qint64(Value) - Current);
-            Out += u']';
+    // A formula being calculated asks for the region alone; the relative
+    // form is composed for a parse, or for the trace that shows it.
+    const bool Traced = GridTraceWanted(tlState);
+    if (RCName || Traced) {
+        // Written into one buffer and allocated once: every reference of
+        // every formula passes here. Each part takes at most a letter, two
+        // brackets and 20 characters of number.
+        char16_t Buffer[2 * 2 * 23 + 1];
+        char16_t* Out = Buffer;
+        auto Number = [&Out](qint64 Value) {
+            char16_t Digits[20];
+            int Count = 0;
+            quint64 Magnitude = Value < 0 ? 0 - quint64(Value) : quint64(Value);
+            do {
+                Digits[Count++] = char16_t(u'0' + Magnitude % 10);
+                Magnitude /= 10;
+            } while (Magnitude > 0);
+            if (Value < 0)
+                *Out++ = u'-';
+            while (Count > 0)
+                *Out++ = Digits[--Count];
+        };
+        auto Part = [&](char16_t Letter, bool Abs, qint32 Value, qint32 Current, qint32 Fixed) {
+            *Out++ = Letter;
+            if (Abs)
+                Number(qint64(Value) - Fixed + 1);
+            else if (Value != Current) {
+                *Out++ = u'[';
+                Number(qint64(Value) - Current);
+                *Out++ = u']';
+            }
+        };
+        auto RC = [&](const TCorner& C) {
+            if (C.HasRow)
+                Part(u'R', C.AbsRow, C.Row, ACurrent.Row, FixedRows());
+            Part(u'C', C.AbsCol, C.Col, ACurrent.Col, FixedCols());
+        };
+        RC(First);
+        if (HasSecond) {
+            *Out++ = u':';
+            RC(Second);
         }
-    };
-    auto RC = [&](const TCorner& C) {
-        if (C.HasRow)
-            Part(u'R', C.AbsRow, C.Row, ACurrent.Row, FixedRows());
-        Part(u'C', C.AbsCol, C.Col, ACurrent.Col, FixedCols());
-    };
-    RC(First);
-    if (HasSecond) {
-        Out += u':';
-        RC(Second);
-    }
-    RCName = std::move(Out);
-    if (!RCName.isEmpty() && GridTraceWanted(tlState)) {
-        QString Back;
-        RelativeToName(RCName, ACurrent, Back);
-        GridTrace(QStringLiteral("\tRange conversion:   %1   =   %2   =   %3")
-                      .arg(AName, RCName, Back),
-            tlState);
+        const QString Relative(reinterpret_cast<const QChar*>(Buffer), Out - Buffer);
+        if (Traced) {
+            QString Back;
+            RelativeToName(Relative, ACurrent, Back);
+            GridTrace(QStringLiteral("\tRange conversion:   %1   =   %2   =   %3")
+                          .arg(AName, Relative, Back),
+                tlState);
+        }
+        if (RCName)
+            *RCName = Relative;
     }
     R = R.Normalized();
     R.FirstCol = std::clamp(R.FirstCol, FixedCols(), fArea.LastCol);
