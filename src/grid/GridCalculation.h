@@ -5,6 +5,7 @@
 #include "grid/model/GridCell.h"
 
 #include <QString>
+#include <QVarLengthArray>
 
 #include <unordered_set>
 #include <vector>
@@ -46,7 +47,9 @@ private:
     };
     struct TReferenceRegion {
         TGridRegion Coord;
-        std::vector<TDependent> Dependents;
+        // Most regions are read by one or two formulas; those need no heap
+        // block of their own.
+        QVarLengthArray<TDependent, 2> Dependents;
     };
     static TGridFormula* FormulaOf(const TCell& Cell);
     void Link(TCell& Cell, const TGridRegion& Region);
