@@ -160,9 +160,14 @@ std::vector<TCell*> TGridCalculation::CycleOf(TCell& Cell)
     // readers, one at its head reads no formula, and neither pays for the
     // chain.
     std::vector<TCell*> Queue[2];
+    Dependents(Cell, Queue[0]);
+    // A formula nobody reads is on no cycle; a sheet built top down writes
+    // nothing but such formulas. Its precedents are still gathered while a
+    // loaded cell may be among them, since gathering parses it.
+    if (Queue[0].empty() && !fMayHoldLoaded)
+        return {};
     std::unordered_set<TCell*> Seen[2];
     size_t Next[2] = { 0, 0 };
-    Dependents(Cell, Queue[0]);
     Precedents(Cell, Queue[1]);
     bool Found = false;
     for (int Side = 0; !Found; Side = 1 - Side) {

@@ -35,6 +35,10 @@ public:
     // references.
     void CellLeaving(TCell& Cell);
     void CalculateAll();
+    // Some cell of the grid holds content not parsed yet; from now on a
+    // formula's precedents are gathered, and so parsed, even when no cycle
+    // can run through it.
+    void NoteLoadedCell() { fMayHoldLoaded = true; }
     void Prepare(bool AllCells);
 
     qsizetype RegionCount() const { return fByCoord.size(); }
@@ -76,4 +80,5 @@ private:
     // the next change.
     std::vector<TGridCell> fFlagChanged;
     quint64 fWalkCount = 0;
+    bool fMayHoldLoaded = false;
 };

@@ -528,6 +528,7 @@ public:
     void CellValueChanged(TCell& Cell) override;
     void CellDestroying(TCell& Cell) override;
     void CellRemoved(TGridCell At) override;
+    void CellLoaded(TCell& Cell) override;
     void HeadDestroying(THead& Head) override;
     void LayoutChanged() override;
 
