@@ -4,6 +4,7 @@
 #include "grid/model/GridTrace.h"
 
 #include <algorithm>
+#include <limits>
 
 QString TGridObject::GetRowName(qint32 ARow) const
 {
@@ -52,8 +53,12 @@ bool TGridObject::ColIndexByName(QStringView AName, qint32& Index) const
         return false;
     qint64 Value = 0;
     for (QChar C : AName) {
-        const char16_t U = C.toUpper().unicode();
-        if (U < u'A' || U > u'Z' || C.unicode() > 0x7F)
+        // Only ASCII letters name columns, so the ASCII case rule is the
+        // whole rule; every reference of every calculation passes here.
+        char16_t U = C.unicode();
+        if (U >= u'a' && U <= u'z')
+            U = char16_t(U - (u'a' - u'A'));
+        if (U < u'A' || U > u'Z')
             return false;
         Value = Value * 26 + (U - u'A' + 1);
         // Far beyond any column count; stops the number from overflowing.
@@ -134,10 +139,17 @@ bool TGridObject::ResolveRegionName(
             P = Mark;
             return true;
         }
-        bool Ok = false;
-        const qint64 Number = QStringView(AName).mid(DigitStart, P - DigitStart).toLongLong(&Ok);
+        // The digits are read here rather than by the locale's number
+        // parser; a number too large for 64 bits names no row.
+        qint64 Number = 0;
+        for (qsizetype D = DigitStart; D < P; ++D) {
+            const int Digit = AName[D].unicode() - u'0';
+            if (Number > (std::numeric_limits<qint64>::max() - Digit) / 10)
+                return false;
+            Number = Number * 10 + Digit;
+        }
         const qint64 Row = Number - fStartRow + FixedRows();
-        if (!Ok || Row < FixedRows() || Row > fArea.LastRow)
+        if (Row < FixedRows() || Row > fArea.LastRow)
             return false;
         C.Row = qint32(Row);
         C.HasRow = true;
