@@ -312,7 +312,8 @@ public:
     bool ColIndexByName(QStringView AName, qint32& Index) const;
     bool GetRegionCoordByName(
         const QString& AName, TGridCell ACurrent, QString& RCName, TGridRegion& Coord) const;
-    bool GetRegionByName(const QString& AName, TGridCell ACurrent, TGridRegion& Coord) const override;
+    bool GetRegionByName(
+        const QString& AName, TGridCell ACurrent, TGridRegion& Coord) const override;
     // Turns a relative row/column reference back into letters and digits,
     // relative to ACurrent; false for a malformed reference.
     bool RelativeToName(const QString& RCName, TGridCell ACurrent, QString& Name) const;
