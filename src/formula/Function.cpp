@@ -52,8 +52,15 @@ void TFunction::Clear()
 
 TFunction::TRelativeForm& TFunction::Relative()
 {
-    if (!fRelative)
+    if (!fRelative) {
         fRelative = new (fParse->Arena.Allocate(sizeof(TRelativeForm))) TRelativeForm();
+        // The forms grow by a piece per reference; room for the usual
+        // lengths up front spares a reallocation at most of the pieces.
+        const qsizetype Length = fFormula.size();
+        fRelative->Formula.reserve(2 * Length + 16);
+        fRelative->Format.reserve(Length + 8);
+        fRelative->Args.reserve(Length + 16);
+    }
     return *fRelative;
 }
 
@@ -304,10 +311,9 @@ void TFunction::TokenFound(QStringView Term, qint32 Position, qint32 Length, qin
             R.Formula += RCName;
             R.Format += Before;
             R.Format += QStringLiteral("%s");
-            if (R.Args.isEmpty())
-                R.Args = RCName;
-            else
-                R.Args += u',' + RCName;
+            if (!R.Args.isEmpty())
+                R.Args += u',';
+            R.Args += RCName;
             Pos = Position + Length;
         }
     }

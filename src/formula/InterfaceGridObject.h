@@ -16,6 +16,14 @@ public:
     // relative to ACurrent.
     virtual bool GetRegionCoordByName(
         const QString& AName, TGridCell ACurrent, QString& RCName, TGridRegion& Coord) const = 0;
+    // The region alone, as a formula being calculated needs it; a grid that
+    // can resolve a name without composing its relative form saves that work
+    // on every calculation.
+    virtual bool GetRegionByName(const QString& AName, TGridCell ACurrent, TGridRegion& Coord) const
+    {
+        QString RCName;
+        return GetRegionCoordByName(AName, ACurrent, RCName, Coord);
+    }
     virtual QString GetCellName(qint32 ACol, qint32 ARow) const = 0;
     virtual QString GetRowName(qint32 ARow) const = 0;
     virtual QString GetColName(qint32 ACol) const = 0;

@@ -165,12 +165,10 @@ void TReference::Evaluate()
     fReferenceGridObject = GetReferenceGrid();
     if (!fReferenceGridObject)
         return;
-    // The relative name is not needed here; one buffer serves every call so
-    // that resolving a reference allocates nothing of its own.
-    thread_local QString RC;
+    // The relative name is not needed here, only the region.
     TGridRegion Coord;
     const TGridRegion Own = Address();
-    if (!fReferenceGridObject->GetRegionCoordByName(Token(), Own.First(), RC, Coord))
+    if (!fReferenceGridObject->GetRegionByName(Token(), Own.First(), Coord))
         return;
     fCoord = Coord;
     fColCount = Coord.LastCol - Coord.FirstCol + 1;

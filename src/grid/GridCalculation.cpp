@@ -6,6 +6,7 @@
 #include "grid/GridObject.h"
 
 #include <QLocale>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -68,10 +69,10 @@ void TGridCalculation::Unlink(TCell& Cell)
         // Both sides are unlinked before an emptied region goes, so that no
         // formula is left holding a region that is no more.
         const TDependent Last = R.Dependents.back();
-        R.Dependents[size_t(L.Slot)] = Last;
+        R.Dependents[L.Slot] = Last;
         R.Dependents.pop_back();
-        if (size_t(L.Slot) < R.Dependents.size())
-            FormulaOf(*Last.Cell)->Links()[size_t(Last.Link)].Slot = L.Slot;
+        if (L.Slot < R.Dependents.size())
+            FormulaOf(*Last.Cell)->Links()[Last.Link].Slot = L.Slot;
         if (!R.Dependents.empty())
             continue;
         fByCoord.Erase(R.Coord);
@@ -88,8 +89,9 @@ void TGridCalculation::Precedents(TCell& Cell, std::vector<TCell*>& Out)
     if (!F)
         return;
     // Reading a loaded cell parses it, which may add regions; the walk goes
-    // over copies of the coordinates.
-    std::vector<TGridRegion> Regions;
+    // over copies of the coordinates. A formula reads few regions, so the
+    // copies stay off the heap.
+    QVarLengthArray<TGridRegion, 16> Regions;
     Regions.reserve(F->Links().size());
     for (const TGridFormula::TLink& L : F->Links())
         Regions.push_back(fRegions[size_t(L.Region)].Coord);
@@ -158,9 +160,14 @@ std::vector<TCell*> TGridCalculation::CycleOf(TCell& Cell)
     // readers, one at its head reads no formula, and neither pays for the
     // chain.
     std::vector<TCell*> Queue[2];
+    Dependents(Cell, Queue[0]);
+    // A formula nobody reads is on no cycle; a sheet built top down writes
+    // nothing but such formulas. Its precedents are still gathered while a
+    // loaded cell may be among them, since gathering parses it.
+    if (Queue[0].empty() && !fMayHoldLoaded)
+        return {};
     std::unordered_set<TCell*> Seen[2];
     size_t Next[2] = { 0, 0 };
-    Dependents(Cell, Queue[0]);
     Precedents(Cell, Queue[1]);
     bool Found = false;
     for (int Side = 0; !Found; Side = 1 - Side) {
@@ -430,13 +437,13 @@ bool TGridCalculation::CheckConsistency(QString* Fault) const
             Found = QStringLiteral("region %1 is filed under another place").arg(Id);
         else if (R.Dependents.empty())
             Found = QStringLiteral("region %1 is read by nobody").arg(Id);
-        for (size_t S = 0; Found.isEmpty() && S < R.Dependents.size(); ++S) {
+        for (qsizetype S = 0; Found.isEmpty() && S < R.Dependents.size(); ++S) {
             const TDependent& D = R.Dependents[S];
             const TGridFormula* F = FormulaOf(*D.Cell);
-            if (!F || size_t(D.Link) >= F->Links().size())
+            if (!F || D.Link >= F->Links().size())
                 Found = QStringLiteral("region %1 names a link its cell lacks").arg(Id);
-            else if (const TGridFormula::TLink& L = F->Links()[size_t(D.Link)];
-                     L.Region != Id || size_t(L.Slot) != S)
+            else if (const TGridFormula::TLink& L = F->Links()[D.Link];
+                     L.Region != Id || L.Slot != S)
                 Found = QStringLiteral("region %1 and its cell disagree").arg(Id);
         }
     });

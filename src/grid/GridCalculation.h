@@ -5,6 +5,7 @@
 #include "grid/model/GridCell.h"
 
 #include <QString>
+#include <QVarLengthArray>
 
 #include <unordered_set>
 #include <vector>
@@ -34,6 +35,10 @@ public:
     // references.
     void CellLeaving(TCell& Cell);
     void CalculateAll();
+    // Some cell of the grid holds content not parsed yet; from now on a
+    // formula's precedents are gathered, and so parsed, even when no cycle
+    // can run through it.
+    void NoteLoadedCell() { fMayHoldLoaded = true; }
     void Prepare(bool AllCells);
 
     qsizetype RegionCount() const { return fByCoord.size(); }
@@ -46,7 +51,9 @@ private:
     };
     struct TReferenceRegion {
         TGridRegion Coord;
-        std::vector<TDependent> Dependents;
+        // Most regions are read by one or two formulas; those need no heap
+        // block of their own.
+        QVarLengthArray<TDependent, 2> Dependents;
     };
     static TGridFormula* FormulaOf(const TCell& Cell);
     void Link(TCell& Cell, const TGridRegion& Region);
@@ -73,4 +80,5 @@ private:
     // the next change.
     std::vector<TGridCell> fFlagChanged;
     quint64 fWalkCount = 0;
+    bool fMayHoldLoaded = false;
 };

@@ -3,7 +3,7 @@
 #include "formula/Function.h"
 #include "grid/model/CellFormula.h"
 
-#include <vector>
+#include <QVarLengthArray>
 
 // A cell's formula: the engine's root and the reference regions it reads,
 // each with its place in that region's list of dependents, so that the cell
@@ -14,6 +14,9 @@ public:
         qint32 Region;
         qint32 Slot;
     };
+    // A formula reads a few regions; a sheet of them then needs no heap
+    // block per formula for its links.
+    using TLinks = QVarLengthArray<TLink, 4>;
 
     TGridFormula(IInterfaceGridObject* AGrid, TGridCell At)
         : fFunction(AGrid, TGridRegion::Cell(At.Col, At.Row))
@@ -24,14 +27,14 @@ public:
     QString RelativeText() const override { return fFunction.RCFormulaInfo(); }
 
     TFunction& Function() { return fFunction; }
-    std::vector<TLink>& Links() { return fLinks; }
+    TLinks& Links() { return fLinks; }
     // Which walk over the readers of a change last passed this formula; a
     // walk marks instead of keeping a set of the cells it has seen.
     quint64& WalkMark() { return fWalkMark; }
-    const std::vector<TLink>& Links() const { return fLinks; }
+    const TLinks& Links() const { return fLinks; }
 
 private:
     TFunction fFunction;
-    std::vector<TLink> fLinks;
+    TLinks fLinks;
     quint64 fWalkMark = 0;
 };

@@ -493,16 +493,18 @@ void TGridObject::SetCellValue(qint32 ACol, qint32 ARow, const QString& Text)
     if (ACol < FixedCols() || ARow < FixedRows() || ACol > fArea.LastCol || ARow > fArea.LastRow)
         return;
     const bool Undoing = fEditState.Contains(esUndo);
-    if (!Undoing && !CanEdit(ACol, ARow))
-        return;
+    // A sheet is built by writing its cells one by one, so the heads and the
+    // cell are looked up once for the check, the undo record and the write.
     THead* ColHead = fColHeads->FindHead(ACol);
     THead* RowHead = fRowHeads->FindHead(ARow);
+    TCell* Existing = fCells->FindCell(ACol, ARow);
+    if (!Undoing && !CanEdit(ACol, ARow, TCellStates(), ColHead, RowHead, Existing))
+        return;
     if (fUndoEnabled && !Undoing) {
         if (fEditState.Contains(esPasteRegion)) {
             if (fPasteUndo)
                 fPasteUndo->Store(ACol, ARow, nullptr);
-        } else if (CellText(ACol, ARow, TCellStates(), ColHead, RowHead, fCells->FindCell(ACol, ARow))
-            != Text) {
+        } else if (CellText(ACol, ARow, TCellStates(), ColHead, RowHead, Existing) != Text) {
             fUndoList->AddItem(std::make_unique<TUndoEdit>(this, ACol, ARow));
         }
     }

@@ -315,6 +315,8 @@ public:
     bool ColIndexByName(QStringView AName, qint32& Index) const;
     bool GetRegionCoordByName(
         const QString& AName, TGridCell ACurrent, QString& RCName, TGridRegion& Coord) const;
+    bool GetRegionByName(
+        const QString& AName, TGridCell ACurrent, TGridRegion& Coord) const override;
     // Turns a relative row/column reference back into letters and digits,
     // relative to ACurrent; false for a malformed reference.
     bool RelativeToName(const QString& RCName, TGridCell ACurrent, QString& Name) const;
@@ -530,6 +532,7 @@ public:
     void CellValueChanged(TCell& Cell) override;
     void CellDestroying(TCell& Cell) override;
     void CellRemoved(TGridCell At) override;
+    void CellLoaded(TCell& Cell) override;
     void HeadDestroying(THead& Head) override;
     void LayoutChanged() override;
 
@@ -545,6 +548,10 @@ protected:
     virtual void CloseEditor();
 
 private:
+    // Both ways of resolving a name; RCName, when given, receives the
+    // relative form.
+    bool ResolveRegionName(
+        const QString& AName, TGridCell ACurrent, QString* RCName, TGridRegion& Coord) const;
     // Editing helpers (GridObjectEdit.cpp).
     struct TEditorLayout;
     void SyncEditor() const;

@@ -66,6 +66,12 @@ void TGridObject::CellDestroying(TCell& Cell)
         fCalculation->CellLeaving(Cell);
 }
 
+void TGridObject::CellLoaded(TCell&)
+{
+    if (fCalculation)
+        fCalculation->NoteLoadedCell();
+}
+
 void TGridObject::CellRemoved(TGridCell At)
 {
     if (fCalculation)

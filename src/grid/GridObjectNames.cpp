@@ -4,6 +4,7 @@
 #include "grid/model/GridTrace.h"
 
 #include <algorithm>
+#include <limits>
 
 QString TGridObject::GetRowName(qint32 ARow) const
 {
@@ -15,27 +16,35 @@ QString TGridObject::GetColName(qint32 ACol) const
     qint64 N = qint64(ACol) - FixedCols();
     if (N < 0)
         return QString();
-    QString Result;
+    // Every cell placed is named, so the letters are written back to front
+    // into a buffer and the text is allocated once.
+    char16_t Letters[16];
+    char16_t* const End = Letters + 16;
+    char16_t* P = End;
     qint64 Q = 0;
     do {
-        Result.prepend(QChar(char16_t(u'A' + N % 26)));
+        *--P = char16_t(u'A' + N % 26);
         Q = N / 26;
         N = Q - 1;
     } while (Q >= 1);
-    return Result;
+    return QString(reinterpret_cast<const QChar*>(P), End - P);
 }
 
 QString TGridObject::GetCellName(qint32 ACol, qint32 ARow) const
 {
-    return QStringLiteral("%1%2").arg(GetColName(ACol), GetRowName(ARow));
+    QString Result = GetColName(ACol);
+    Result += GetRowName(ARow);
+    return Result;
 }
 
 QString TGridObject::GetRegionName(const TGridRegion& Coord) const
 {
-    const QString First = GetCellName(Coord.FirstCol, Coord.FirstRow);
+    QString Result = GetCellName(Coord.FirstCol, Coord.FirstRow);
     if (Coord.FirstCol == Coord.LastCol && Coord.FirstRow == Coord.LastRow)
-        return First;
-    return QStringLiteral("%1:%2").arg(First, GetCellName(Coord.LastCol, Coord.LastRow));
+        return Result;
+    Result += u':';
+    Result += GetCellName(Coord.LastCol, Coord.LastRow);
+    return Result;
 }
 
 bool TGridObject::ColIndexByName(QStringView AName, qint32& Index) const
@@ -44,8 +53,12 @@ bool TGridObject::ColIndexByName(QStringView AName, qint32& Index) const
         return false;
     qint64 Value = 0;
     for (QChar C : AName) {
-        const char16_t U = C.toUpper().unicode();
-        if (U < u'A' || U > u'Z' || C.unicode() > 0x7F)
+        // Only ASCII letters name columns, so the ASCII case rule is the
+        // whole rule; every reference of every calculation passes here.
+        char16_t U = C.unicode();
+        if (U >= u'a' && U <= u'z')
+            U = char16_t(U - (u'a' - u'A'));
+        if (U < u'A' || U > u'Z')
             return false;
         Value = Value * 26 + (U - u'A' + 1);
         // Far beyond any column count; stops the number from overflowing.
@@ -81,6 +94,18 @@ struct TCorner {
 bool TGridObject::GetRegionCoordByName(
     const QString& AName, TGridCell ACurrent, QString& RCName, TGridRegion& Coord) const
 {
+    return ResolveRegionName(AName, ACurrent, &RCName, Coord);
+}
+
+bool TGridObject::GetRegionByName(
+    const QString& AName, TGridCell ACurrent, TGridRegion& Coord) const
+{
+    return ResolveRegionName(AName, ACurrent, nullptr, Coord);
+}
+
+bool TGridObject::ResolveRegionName(
+    const QString& AName, TGridCell ACurrent, QString* RCName, TGridRegion& Coord) const
+{
     qsizetype P = 0;
     const qsizetype N = AName.size();
     auto SkipSpaces = [&] {
@@ -114,10 +139,17 @@ bool TGridObject::GetRegionCoordByName(
             P = Mark;
             return true;
         }
-        bool Ok = false;
-        const qint64 Number = QStringView(AName).mid(DigitStart, P - DigitStart).toLongLong(&Ok);
+        // The digits are read here rather than by the locale's number
+        // parser; a number too large for 64 bits names no row.
+        qint64 Number = 0;
+        for (qsizetype D = DigitStart; D < P; ++D) {
+            const int Digit = AName[D].unicode() - u'0';
+            if (Number > (std::numeric_limits<qint64>::max() - Digit) / 10)
+                return false;
+            Number = Number * 10 + Digit;
+        }
         const qint64 Row = Number - fStartRow + FixedRows();
-        if (!Ok || Row < FixedRows() || Row > fArea.LastRow)
+        if (Row < FixedRows() || Row > fArea.LastRow)
             return false;
         C.Row = qint32(Row);
         C.HasRow = true;
@@ -154,37 +186,58 @@ bool TGridObject::GetRegionCoordByName(
         R.LastRow = S.LastRow;
     }
 
-    // Written straight into one string: every reference of every formula
-    // passes here.
-    QString Out;
-    Out.reserve(HasSecond ? 40 : 20);
-    auto Part = [&Out](QChar Letter, bool Abs, qint32 Value, qint32 Current, qint32 Fixed) {
-        Out += Letter;
-        if (Abs)
-            Out += QString::number(qint64(Value) - Fixed + 1);
-        else if (Value != Current) {
-            Out += u'[';
-            Out += QString::number(qint64(Value) - Current);
-            Out += u']';
+    // A formula being calculated asks for the region alone; the relative
+    // form is composed for a parse, or for the trace that shows it.
+    const bool Traced = GridTraceWanted(tlState);
+    if (RCName || Traced) {
+        // Written into one buffer and allocated once: every reference of
+        // every formula passes here. Each part takes at most a letter, two
+        // brackets and 20 characters of number.
+        char16_t Buffer[2 * 2 * 23 + 1];
+        char16_t* Out = Buffer;
+        auto Number = [&Out](qint64 Value) {
+            char16_t Digits[20];
+            int Count = 0;
+            quint64 Magnitude = Value < 0 ? 0 - quint64(Value) : quint64(Value);
+            do {
+                Digits[Count++] = char16_t(u'0' + Magnitude % 10);
+                Magnitude /= 10;
+            } while (Magnitude > 0);
+            if (Value < 0)
+                *Out++ = u'-';
+            while (Count > 0)
+                *Out++ = Digits[--Count];
+        };
+        auto Part = [&](char16_t Letter, bool Abs, qint32 Value, qint32 Current, qint32 Fixed) {
+            *Out++ = Letter;
+            if (Abs)
+                Number(qint64(Value) - Fixed + 1);
+            else if (Value != Current) {
+                *Out++ = u'[';
+                Number(qint64(Value) - Current);
+                *Out++ = u']';
+            }
+        };
+        auto RC = [&](const TCorner& C) {
+            if (C.HasRow)
+                Part(u'R', C.AbsRow, C.Row, ACurrent.Row, FixedRows());
+            Part(u'C', C.AbsCol, C.Col, ACurrent.Col, FixedCols());
+        };
+        RC(First);
+        if (HasSecond) {
+            *Out++ = u':';
+            RC(Second);
         }
-    };
-    auto RC = [&](const TCorner& C) {
-        if (C.HasRow)
-            Part(u'R', C.AbsRow, C.Row, ACurrent.Row, FixedRows());
-        Part(u'C', C.AbsCol, C.Col, ACurrent.Col, FixedCols());
-    };
-    RC(First);
-    if (HasSecond) {
-        Out += u':';
-        RC(Second);
-    }
-    RCName = std::move(Out);
-    if (!RCName.isEmpty() && GridTraceWanted(tlState)) {
-        QString Back;
-        RelativeToName(RCName, ACurrent, Back);
-        GridTrace(QStringLiteral("\tRange conversion:   %1   =   %2   =   %3")
-                      .arg(AName, RCName, Back),
-            tlState);
+        const QString Relative(reinterpret_cast<const QChar*>(Buffer), Out - Buffer);
+        if (Traced) {
+            QString Back;
+            RelativeToName(Relative, ACurrent, Back);
+            GridTrace(QStringLiteral("\tRange conversion:   %1   =   %2   =   %3")
+                          .arg(AName, Relative, Back),
+                tlState);
+        }
+        if (RCName)
+            *RCName = Relative;
     }
     R = R.Normalized();
     R.FirstCol = std::clamp(R.FirstCol, FixedCols(), fArea.LastCol);

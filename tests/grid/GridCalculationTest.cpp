@@ -174,6 +174,23 @@ TEST(GridCalculationTest, ValueOfNeverCalculatedCell)
     EXPECT_EQ(F.G.GetCellValue(1, 1), "6");
 }
 
+// Content loaded from a file is parsed when first needed; a formula written
+// meanwhile that reads such a cell parses it at once, and so finds the cycle
+// the two make even while calculation is off.
+TEST(GridCalculationTest, WrittenFormulaParsesTheLoadedCellsItReads)
+{
+    TCalcFixture F;
+    F.G.SetEnableCalculation(false);
+    const TGridCell B1 = F.At("B1");
+    F.G.Cells().GetCell(B1.Col, B1.Row)->SetContent("=A1");
+    ASSERT_TRUE(F.G.Cells().FindCell(B1.Col, B1.Row)->Loaded());
+    F.Set("A1", "=B1");
+    EXPECT_FALSE(F.G.Cells().FindCell(B1.Col, B1.Row)->Loaded());
+    EXPECT_TRUE(F.Cyclic("A1"));
+    EXPECT_TRUE(F.Cyclic("B1"));
+    EXPECT_TRUE(F.G.Calculation().CheckConsistency());
+}
+
 TEST(GridCalculationTest, RemovedCellRecalculatesReaders)
 {
     TCalcFixture F;

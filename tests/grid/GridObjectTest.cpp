@@ -319,15 +319,21 @@ TEST(GridObject, NamesToRegionsAndRelativeForm)
         { "A$", { 1, 1 }, false, {}, "", "" },
         { "1", { 1, 1 }, false, {}, "", "" },
         { "A99999999999999999999", { 1, 1 }, false, {}, "", "" },
+        { "A0000000000000000000001", { 1, 1 }, true, { 1, 1, 1, 1 }, "RC", "A1" },
     };
     for (const auto& C : Cases) {
         QString RC;
         TGridRegion Coord { -7, -7, -7, -7 };
         const bool Ok = G.GetRegionCoordByName(C.Name, C.Current, RC, Coord);
         EXPECT_EQ(Ok, C.Ok) << C.Name;
+        // A formula being calculated resolves the name without its relative
+        // form, and must find the same region.
+        TGridRegion Alone { -7, -7, -7, -7 };
+        EXPECT_EQ(G.GetRegionByName(C.Name, C.Current, Alone), C.Ok) << C.Name;
         if (!Ok)
             continue;
         EXPECT_EQ(Coord, C.Coord) << C.Name;
+        EXPECT_EQ(Alone, C.Coord) << C.Name;
         EXPECT_EQ(RC, QString(C.RC)) << C.Name;
         QString Back;
         EXPECT_TRUE(G.RelativeToName(RC, C.Current, Back)) << C.Name;

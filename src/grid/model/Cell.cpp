@@ -69,7 +69,16 @@ void TCell::SetContent(const QString& Value)
 {
     WideStrings().SetWideText(Value);
     fLoaded = true;
+    if (IGridHost* G = Grid())
+        G->CellLoaded(*this);
     SignalChange();
+}
+
+void TCell::CollectionJoined()
+{
+    TRegion::CollectionJoined();
+    if (IGridHost* G = Grid(); G && fLoaded)
+        G->CellLoaded(*this);
 }
 
 void TCell::SetCoord(TGridCell C)
@@ -158,5 +167,7 @@ void TCell::Assign(const TPersistent& Source)
         fLoaded = Other->fLoaded || Other->IsFormula();
         fCellFormat = Other->fCellFormat;
         fPrecision = Other->fPrecision;
+        if (IGridHost* G = Grid(); G && fLoaded)
+            G->CellLoaded(*this);
     }
 }

@@ -53,6 +53,9 @@ public:
     void Assign(const TPersistent& Source) override;
     QString ClassName() const override { return QStringLiteral("TCell"); }
 
+protected:
+    void CollectionJoined() override;
+
 private:
     friend class TCellList;
 

@@ -43,6 +43,12 @@ TCell* TCellList::Add(qint32 ACol, qint32 ARow)
     int At = 0;
     if (Find(ACol, ARow, At))
         return Items(At);
+    return AddAt(ACol, ARow, At);
+}
+
+TCell* TCellList::AddAt(qint32 ACol, qint32 ARow, int At)
+{
+    IGridHost* G = Grid();
     TDrawCellInfo Info;
     const bool HasFormat = G->GetCellFormat(ACol, ARow, Info);
     TCollectionUpdate Update(*this);
@@ -91,9 +97,15 @@ bool TCellList::NumberPlace(TCellNumber Number, int& Index) const
 
 TCell* TCellList::GetCell(qint32 Col, qint32 Row)
 {
-    if (TCell* Existing = FindCell(Col, Row))
-        return Existing;
-    return Add(Col, Row);
+    // One search serves both answers: the cell found, or the place a new one
+    // takes.
+    int At = 0;
+    if (Find(Col, Row, At))
+        return Items(At);
+    IGridHost* G = Grid();
+    if (!G || !G->GridArea().Contains(Col, Row))
+        return nullptr;
+    return AddAt(Col, Row, At);
 }
 
 TCell* TCellList::FindCell(qint32 Col, qint32 Row) const

@@ -37,6 +37,9 @@ protected:
     std::unique_ptr<TGridObjectCollectionItem> CreateItem() const override;
 
 private:
+    // Add's work once the search has found no cell at (ACol, ARow) and At is
+    // where one belongs.
+    TCell* AddAt(qint32 ACol, qint32 ARow, int At);
     // Whether no cell has Number; then Index, on entry a guess, is where a
     // cell with it belongs.
     bool NumberPlace(TCellNumber Number, int& Index) const;

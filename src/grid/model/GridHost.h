@@ -65,6 +65,9 @@ public:
     virtual void CellValueChanged(TCell&) { }
     virtual void CellDestroying(TCell&) { }
     virtual void CellRemoved(TGridCell) { }
+    // A cell of the host holds content that is parsed only when the cell is
+    // calculated.
+    virtual void CellLoaded(TCell&) { }
     virtual void HeadDestroying(THead& Head) = 0;
     virtual void InvalidateRegion(const TGridRegion& Region) = 0;
     // Sizes or visibility of heads changed: lay out and repaint everything.

@@ -54,9 +54,13 @@ const TItemKey& TItemStore::KeyAt(int Index) const
 void TItemStore::Insert(int Index, TGridObjectCollectionItem* Item)
 {
     Index = std::clamp(Index, 0, fCount);
-    if (fBlocks.empty()) {
+    // A list filled in order (a sheet built row by row) appends to a full
+    // last block; a fresh block then takes the item, so that blocks stay full
+    // instead of being split in halves that no later insertion fills.
+    if (fBlocks.empty() || (Index == fCount && fBlocks.back()->Size == MaxBlock)) {
         fBlocks.push_back(std::make_unique<TBlock>());
-        fStarts.push_back(0);
+        fBlocks.back()->Ordinal = fBlocks.size() - 1;
+        fStarts.push_back(fCount);
         fLastKeys.emplace_back();
     }
     const size_t BI = BlockOf(Index);
