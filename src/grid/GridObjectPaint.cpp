@@ -429,6 +429,7 @@ void TGridObject::DrawCellText(IGridCanvas& Canvas, TDrawCellInfo& Info, const Q
         if (!Box.isEmpty() || !Clip)
             Canvas.DrawText(Line, Box, LineFlags);
     };
+    // An empty text has no line at all, and is laid out as one empty line.
     const int Count = Info.WideStrings.Count();
     if ((Flags & tfSingleLine) || Count <= 1) {
         int Top = TextRect.top();
@@ -436,7 +437,8 @@ void TGridObject::DrawCellText(IGridCanvas& Canvas, TDrawCellInfo& Info, const Q
             Top = TextRect.bottom() + 1 - LineHeight;
         else if (Flags & tfVCenter)
             Top = TextRect.top() + (TextRect.height() - LineHeight) / 2;
-        DrawLine((Flags & tfSingleLine) ? Info.WideText() : Info.WideStrings.Get(0), Top, LineHeight);
+        DrawLine((Flags & tfSingleLine) || Count == 0 ? Info.WideText() : Info.WideStrings.Get(0), Top,
+            LineHeight);
         return;
     }
     if (Flags & tfBottom) {

@@ -1,5 +1,7 @@
 // A window with a 10,000 by 50 grid for looking at the grid as a user does:
 // fixed row and column, mixed formats, a selection and drop-list buttons.
+// From column G on the cells are plain, so texts and formulas typed there
+// stay and calculate.
 //   veskor_grid_demo [--shot FILE] [--scroll ROWS] [--wheel NOTCHES]
 // With --shot the window saves its picture after the given scrolling and
 // quits; scrolling goes through the scroll bar's drag and the wheel as a
@@ -43,7 +45,7 @@ int main(int argc, char** argv)
     G.SetAutoHint(true);
     C.OnGetEditText = [](TPersistent*, qint32 ACol, qint32 ARow, TCellStates, THead*, THead*,
                           QString& Value, bool& Handled) {
-        if (ACol == 0 || ARow == 0 || ACol <= 4)
+        if (ACol == 0 || ARow == 0 || ACol <= 4 || ACol > 6)
             return;
         Value = QStringLiteral("Проба %1-%2").arg(ARow).arg(ACol);
         Handled = true;

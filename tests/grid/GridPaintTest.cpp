@@ -5,7 +5,9 @@
 #include "grid/DropList.h"
 #include "grid/model/TextFlags.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QLocale>
 #include <QTime>
 
@@ -469,4 +471,76 @@ TEST(GridPaint, ThemedGridShowsThePaletteBeyondItsCellsOnItsOwnWindowOnly)
         F.G.Draw(Canvas, Page.rect(), TGridCell { 1, 1 }, Last);
         EXPECT_EQ(Page.pixelColor(Beyond), Case.Expected);
     }
+}
+
+// The editor grows over its neighbours with its text; whatever closes it, the
+// cells it covered are painted again, and no piece of its text stays behind.
+TEST(GridPaint, AClosedEditorLeavesNothingOfItsTextBehind)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TGridControl&)> Close;
+    } Cases[] = {
+        { "written", [](TGridControl& C) { C.Grid().HideEditor(); } },
+        { "written by Enter", [](TGridControl& C) { C.KeyStroke(Qt::Key_Return, Qt::NoModifier); } },
+        { "cancelled by Escape", [](TGridControl& C) { C.KeyStroke(Qt::Key_Escape, Qt::NoModifier); } },
+        { "left by a key", [](TGridControl& C) { C.KeyStroke(Qt::Key_Down, Qt::NoModifier); } },
+    };
+    // A formula shows its references while it is typed; closing gives the
+    // selection back to the edited cell.
+    const std::vector<const char*> Texts[] = { { "abcdefghijklmnopqrstu", "vwxyz0123456789", "ABCDEFGHIJ" },
+        { "=ROUND(AVERAGE(", "A1;A4)", "/3;2)" } };
+    for (const auto& Case : Cases)
+        for (const auto& Pieces : Texts)
+        for (const qint32 Col : { 3, 7 }) {
+        SCOPED_TRACE(Case.Name);
+        SCOPED_TRACE(Pieces.front());
+        SCOPED_TRACE(Col);
+        TPaintFixture F(20, 60);
+        F.Control.resize(900, 520);
+        F.G.SetDefaultColWidth(110);
+        F.G.SetSelectionFrame(true);
+        F.G.SetAutoHint(true);
+        // Amid the view, and at its right end, where the editor has least
+        // room and scrolls its text.
+        F.Paint();
+        const QPoint At = F.G.GetTextRect(Col, 3).center();
+        QMouseEvent Press(QEvent::MouseButtonPress, At, F.Control.mapToGlobal(At), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&F.Control, &Press);
+        QMouseEvent Release(QEvent::MouseButtonRelease, At, F.Control.mapToGlobal(At),
+            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&F.Control, &Release);
+        ASSERT_EQ(F.G.Current().Col, Col);
+        F.Control.PaintPending();
+        for (const char* Piece : Pieces) {
+            F.Control.KeyPress(QString::fromLatin1(Piece));
+            F.Control.PaintPending();
+        }
+        ASSERT_TRUE(F.G.EditorMode());
+        Case.Close(F.Control);
+        F.Control.PaintPending();
+        const QImage Partial = F.Control.DrawBitmap().copy();
+        const QImage& Full = F.Paint();
+        EXPECT_TRUE(F.SameIn(Partial, Full, F.G.GetClientRect()));
+    }
+}
+
+// An empty text under the grid's own line layout is one empty line; before,
+// it stopped the whole paint at that cell, and what lay after it kept
+// whatever the view showed before.
+TEST(GridPaint, AnEmptyTextLaidOutByTheGridPaintsAndSoDoesTheRest)
+{
+    using namespace TextFlags;
+    TPaintFixture F;
+    F.Control.OnGetCellInfo = [](TPersistent*, qint32 ACol, qint32 ARow, TCellStates, THead*,
+                                  THead*, TDrawCellInfo& Info, bool&) {
+        if (ACol == 1 && ARow == 1)
+            Info.Flags = CanvasText::tfCalcRect | tfNoPrefix; // lines laid out by the grid
+    };
+    F.G.Cells().GetCell(2, 1)->SetText(QStringLiteral("после"));
+    const QImage& Full = F.Paint();
+    const QRect After = F.G.GetTextRect(2, 1);
+    EXPECT_FALSE(F.Ink(Full, After, F.Resolve(F.G.clEditCell())).isEmpty())
+        << "the cell after the empty one has its text";
 }

@@ -1,4 +1,5 @@
 #include "grid/control/GridControl.h"
+#include "grid/model/GridTrace.h"
 
 #include "grid/GridObject.h"
 #include "grid/Undo.h"
@@ -356,9 +357,13 @@ void TGridControl::PaintPending()
         TPainterCanvas C(&fImage, palette());
         for (const QRect& R : Region)
             fGridObject->PaintGrid(C, R);
-    } catch (...) {
+    } catch (const std::exception& E) {
         // A failing handler leaves the picture as it was; the next paint
-        // tries again.
+        // tries again. The trace says why, or a stale picture would be a
+        // riddle.
+        GridTrace(QStringLiteral("Paint failed: ") + QString::fromUtf8(E.what()), tlError);
+    } catch (...) {
+        GridTrace(QStringLiteral("Paint failed"), tlError);
     }
 }
 
