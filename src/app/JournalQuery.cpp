@@ -2,6 +2,7 @@
 
 #include "app/Journal.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SearchFold.h"
 #include "platform/db/ValueText.h"
 
 #include <QLocale>
@@ -97,15 +98,16 @@ QString TJournalQueryBuilder::Joiner() const
     return fDialect == sdAccess ? QStringLiteral("&' '&") : QStringLiteral("||' '||");
 }
 
-// "text like pattern" as the embedded journal matches it: on the server both sides are
-// lowered and "ё" becomes "е", so "Фёдоров" is found by "федоров" and "ФЁДОРОВ" alike.
+// "text like pattern" as the embedded journal matches it. The server gets the pattern as
+// a regular expression in which each letter stands for all the characters that fold into
+// it (see BindParams): lowering and translating every record's text cost more than half a
+// search, and lower() folds only what the database's locale knows, nothing beyond ASCII
+// under "C".
 QString TJournalQueryBuilder::Matches(const QString& text, const QString& pattern) const
 {
     if (fDialect != sdPostgres)
         return text + QStringLiteral(" like ") + pattern;
-    auto fold
-        = [](const QString& e) { return QStringLiteral("translate(lower(%1),'ё','е')").arg(e); };
-    return fold(text) + QStringLiteral(" like ") + fold(pattern);
+    return text + QStringLiteral(" ~ ") + pattern;
 }
 
 // The field as the user reads it, for matching with like.
@@ -244,7 +246,11 @@ void TJournalQueryBuilder::BindParams(TDbQuery& query, const TQueryInputs& input
 {
     for (TDbParam& p : query.Params()) {
         QString value;
-        p.Value = ParamValue(p.Name, inputs, &value) ? QVariant(value) : QVariant();
+        if (!ParamValue(p.Name, inputs, &value)) {
+            p.Value = QVariant();
+            continue;
+        }
+        p.Value = fDialect == sdPostgres ? LikeAsFoldedRegex(value) : value;
     }
 }
 

@@ -122,6 +122,19 @@ TEST_P(JournalBackendTest, SearchFindsWhatTheTableShows)
         { "0,25", { "102" } }, // a number with the decimal separator it is shown with
         { "", { "101", "102", "150", "160" } },
         { "1_1", { "101" } }, // "_" typed by the user is a wildcard
+        { "ЮРИЙ%1970", { "101" } }, // "%" spans fields
+        { "ов_ю", { "101" } },
+        { "тест\tтаб", { "102" } },
+        // Characters that are operators to the server's matcher are only themselves.
+        { "1.5", {} },
+        { "1,5", { "101" } },
+        { ".*", {} },
+        { "юрий)", {} },
+        { "[ф]", {} },
+        { "^ф", {} },
+        { "ий$", {} },
+        { "\\%", {} }, // no escape character: a backslash is itself
+        { "ё|е", {} },
     };
     TJournalQueryBuilder b;
     b.SetSortItem(1, false);
