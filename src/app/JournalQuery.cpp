@@ -118,8 +118,13 @@ QString TJournalQueryBuilder::MatchTerm(const TQueryField& field) const
     case sdSqlite:
         return field.Date ? QStringLiteral("vsk_datetext(%1)").arg(f) : f;
     case sdPostgres:
-        return field.Date ? QStringLiteral("to_char(%1,'%2')").arg(f, PostgresDatePicture())
-                          : f + QStringLiteral("::text");
+        // A plain date is formatted as a timestamp without a zone: to_char of a date makes
+        // a timestamp in the session's zone, looked up for every value, for the same day.
+        if (!field.Date)
+            return f + QStringLiteral("::text");
+        return QStringLiteral("to_char(%1%2,'%3')")
+            .arg(f, field.DayOnly ? QStringLiteral("::timestamp") : QString(),
+                PostgresDatePicture());
     default:
         return f;
     }
@@ -148,7 +153,7 @@ std::vector<TQueryField> TJournalQueryBuilder::FieldsOf(const TDbQuery& query)
         return fields;
     for (int i = 0; i < query.FieldCount(); ++i) {
         const TDbField& f = query.Field(i);
-        fields.push_back({ f.FieldName(), f.IsNumeric(), f.IsDate() });
+        fields.push_back({ f.FieldName(), f.IsNumeric(), f.IsDate(), f.DataType() == ftDate });
     }
     return fields;
 }
@@ -171,6 +176,22 @@ QString TJournalQueryBuilder::Build(const TQueryInputs& inputs,
                 values << Identifier(f.Name);
             }
             search = QStringLiteral("vsk_joinlike(:par1,'%1',%2)").arg(kinds, values.join(u','));
+        } else if (fDialect == sdPostgres && !fields.empty()) {
+            // concat_ws makes the record's text in one pass, where each || of a chain copies
+            // all that is joined so far. It takes at most 100 arguments: wider tables join
+            // groups of 99 values.
+            QStringList groups, group;
+            for (size_t i = 0; i < fields.size(); ++i) {
+                group << SearchTerm(fields[i]);
+                if (group.size() == 99 || i + 1 == fields.size()) {
+                    groups << QStringLiteral("concat_ws(' ',%1)").arg(group.join(u','));
+                    group.clear();
+                }
+            }
+            const QString text = groups.size() == 1
+                ? groups.front()
+                : QStringLiteral("concat_ws(' ',%1)").arg(groups.join(u','));
+            search = Matches(text, QStringLiteral(":par1"));
         } else {
             QStringList chain;
             for (const TQueryField& f : fields)

@@ -150,14 +150,14 @@ TEST(JournalQuery, SearchFindsNumbersWithTheLocaleDecimalSeparator)
         const char* Expected;
     } cases[] = {
         { QLocale(QLocale::Russian, QLocale::Russia), sdPostgres,
-          "select * from analysis where (coalesce(A::text,'')||' '||"
+          "select * from analysis where concat_ws(' ',coalesce(A::text,''),"
           "coalesce(replace(X::text,'.',','),'')) ~ :par1 and (X::text ~ :par_2)" },
         { QLocale(QLocale::Russian, QLocale::Russia), sdSqliteOdbc,
           "select * from analysis where (coalesce(A,'')||' '||coalesce(replace(X,'.',','),'')) "
           "like :par1 and (X like :par_2)" },
         { QLocale::c(), sdPostgres,
-          "select * from analysis where (coalesce(A::text,'')||' '||coalesce(X::text,'')) ~ "
-          ":par1 and (X::text ~ :par_2)" },
+          "select * from analysis where concat_ws(' ',coalesce(A::text,''),coalesce(X::text,'')) "
+          "~ :par1 and (X::text ~ :par_2)" },
     };
     for (const auto& c : cases) {
         const TDefaultLocale locale(c.Locale);
@@ -166,6 +166,25 @@ TEST(JournalQuery, SearchFindsNumbersWithTheLocaleDecimalSeparator)
         EXPECT_EQ(b.Build(in.Get(), fields).toStdString(), c.Expected)
             << c.Locale.name().toStdString() << " " << c.Dialect;
     }
+}
+
+// The server's concat_ws takes at most 100 arguments.
+TEST(JournalQuery, AWideTableIsJoinedOnTheServerInGroups)
+{
+    std::vector<TQueryField> fields;
+    for (int i = 0; i < 150; ++i)
+        fields.push_back({ QStringLiteral("F%1").arg(i), false, false });
+    TInputs in;
+    in.Search = "x";
+    TJournalQueryBuilder b;
+    b.SetDialect(sdPostgres);
+    const QString text = b.Build(in.Get(), fields);
+    EXPECT_TRUE(text.startsWith("select * from analysis where concat_ws(' ',concat_ws(' ',"
+                                "coalesce(F0::text,''),"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("coalesce(F98::text,'')),concat_ws(' ',coalesce(F99::text,'')"))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith("coalesce(F149::text,''))) ~ :par1")) << text.toStdString();
 }
 
 TEST(JournalQuery, OrderClauses)
