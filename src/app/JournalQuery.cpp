@@ -7,6 +7,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -32,6 +33,26 @@ QString PostgresDatePicture()
         i += n;
     }
     return out;
+}
+
+// The server's matcher costs each record time in proportion to the expression, so a long
+// search is preceded by a short one that the long one implies: a piece of its longest run of
+// characters between wildcards. Most records fail the short one and never meet the long.
+// Empty when the search is short enough as it is.
+QString LeadingPiece(const QString& search)
+{
+    constexpr int kPiece = 16;
+    if (search.size() <= kPiece)
+        return QString();
+    qsizetype bestFrom = 0, bestLength = 0, from = 0;
+    for (qsizetype i = 0; i <= search.size(); ++i) {
+        if (i < search.size() && search[i] != u'%' && search[i] != u'_')
+            continue;
+        if (i - from > bestLength)
+            bestFrom = from, bestLength = i - from;
+        from = i + 1;
+    }
+    return search.mid(bestFrom, std::min<qsizetype>(bestLength, kPiece));
 }
 
 } // namespace
@@ -192,6 +213,9 @@ QString TJournalQueryBuilder::Build(const TQueryInputs& inputs,
                 ? groups.front()
                 : QStringLiteral("concat_ws(' ',%1)").arg(groups.join(u','));
             search = Matches(text, QStringLiteral(":par1"));
+            if (!LeadingPiece(inputs.SearchText).isEmpty())
+                search = QStringLiteral("(%1 and %2)")
+                             .arg(Matches(text, QStringLiteral(":par1piece")), search);
         } else {
             QStringList chain;
             for (const TQueryField& f : fields)
@@ -267,6 +291,10 @@ void TJournalQueryBuilder::BindParams(TDbQuery& query, const TQueryInputs& input
 {
     for (TDbParam& p : query.Params()) {
         QString value;
+        if (fDialect == sdPostgres && p.Name == u"par1piece") {
+            p.Value = LikeAsFoldedRegex(u'%' + LeadingPiece(inputs.SearchText) + u'%');
+            continue;
+        }
         if (!ParamValue(p.Name, inputs, &value)) {
             p.Value = QVariant();
             continue;

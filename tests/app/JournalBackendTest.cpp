@@ -135,6 +135,11 @@ TEST_P(JournalBackendTest, SearchFindsWhatTheTableShows)
         { "ий$", {} },
         { "\\%", {} }, // no escape character: a backslash is itself
         { "ё|е", {} },
+        // Long searches, which the server narrows by a piece of them first.
+        { "фёдоров юрий 1,5 1970 2", { "101" } },
+        { "ЮРИЙ 1,5 1970 2%_", { "101" } },
+        { "05.03.2024 фёдоров юрий x", {} },
+        { "%%%%%%%%%%%%%%%%%%%%_", { "101", "102", "150", "160" } },
     };
     TJournalQueryBuilder b;
     b.SetSortItem(1, false);

@@ -187,6 +187,29 @@ TEST(JournalQuery, AWideTableIsJoinedOnTheServerInGroups)
     EXPECT_TRUE(text.endsWith("coalesce(F149::text,''))) ~ :par1")) << text.toStdString();
 }
 
+// A long search is narrowed on the server by a piece of its longest run between wildcards.
+TEST(JournalQuery, TheServerNarrowsALongSearchByAPieceOfIt)
+{
+    const std::vector<TQueryField> fields = { { "A", false, false } };
+    const QString text = "concat_ws(' ',coalesce(A::text,''))";
+    const struct {
+        const char* Search;
+        QString Condition;
+    } cases[] = {
+        { "sixteen chars ok", text + " ~ :par1" },
+        { "seventeen chars!!", "(" + text + " ~ :par1piece and " + text + " ~ :par1)" },
+        { "%%%%%%%%%%%%%%%%%%%%%%%%_", text + " ~ :par1" },
+    };
+    TJournalQueryBuilder b;
+    b.SetDialect(sdPostgres);
+    for (const auto& c : cases) {
+        TInputs in;
+        in.Search = c.Search;
+        EXPECT_EQ(b.Build(in.Get(), fields), "select * from analysis where " + c.Condition)
+            << c.Search;
+    }
+}
+
 TEST(JournalQuery, OrderClauses)
 {
     TJournalQueryBuilder b;
