@@ -276,13 +276,13 @@ TEST(SearchFold, RegexOfAPatternMatchesAsTheLike)
 {
     // Valid UTF-8 only: a server's text is never anything else.
     const char* const pieces[] = {
-        "о", "О", "ё", "Ё", "е", "1", "a", "K", "ſ", "ᲀ", "в", " ", "\t", ".", "*", "(", ")",
+        "о", "О", "ё", "Ё", "е", "1", "a", "K", "ſ", "ᲀ", "в", " ", "\t", "\n", ".", "*", "(", ")",
         "[", "]", "^", "$", "\\", "|", "?", "+", "{", "}", "😀", "Ωμ", "%", "_",
     };
     const char* const patterns[] = {
         "%о%", "%ё%", "%е_%", "%1.%", "%(%", "%)%", "%[%", "%]%", "%.*%", "^%", "%$", "%\\%",
         "%|%", "%?%", "%+%", "%{%", "%}%", "%\t_%", "%k%", "%s%", "%в%", "%😀%", "%ω%",
-        "о%о%о%_1", "%%_%%", "", "_", "a", "%ᲀ%",
+        "о%о%о%_1", "%%_%%", "", "_", "a", "%ᲀ%", "%a", "%_",
     };
     std::mt19937 random(11);
     int matched = 0, rounds = 0;
@@ -290,7 +290,9 @@ TEST(SearchFold, RegexOfAPatternMatchesAsTheLike)
         const QString pattern = QString::fromUtf8(p);
         const TLikePattern like = LikeOf(pattern, QChar());
         const QString regex = LikeAsFoldedRegex(pattern);
-        const QRegularExpression re(regex, QRegularExpression::DotMatchesEverythingOption);
+        // Qt's "$" also matches before a last line break, the server's only at the end.
+        const QRegularExpression re(regex.chopped(1) + "\\z",
+                                    QRegularExpression::DotMatchesEverythingOption);
         ASSERT_TRUE(re.isValid()) << p << " gave " << regex.toStdString();
         for (int round = 0; round < 1500; ++round, ++rounds) {
             std::string text = RandomText(random, pieces, 10);
