@@ -493,8 +493,18 @@ void FoldUtf16Into(const char16_t* s, int n, QString& out)
 {
     out.resize(n);
     QChar* d = out.data();
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
+        // A pair folds as the character it makes, as the text's characters do: a capital
+        // beyond the basic plane folded half by half stayed a capital, which no folded text
+        // holds, and the pattern found nothing.
+        if (QChar::isHighSurrogate(s[i]) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+            const char32_t folded = FoldCodePoint(QChar::surrogateToUcs4(s[i], s[i + 1]));
+            d[i] = QChar(QChar::highSurrogate(folded));
+            d[++i] = QChar(QChar::lowSurrogate(folded));
+            continue;
+        }
         d[i] = QChar(FoldSearchChar(s[i]));
+    }
 }
 
 void FoldUtf8ToUtf16(const unsigned char* s, int n, QString& out)
