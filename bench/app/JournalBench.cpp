@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -188,6 +189,19 @@ BENCHMARK_CAPTURE(BM_SearchAllFields, number, "1,25")->Apply(Sizes);
 // text however many "%" there are.
 BENCHMARK_CAPTURE(BM_SearchAllFields, three_wildcards, "о%о%о%_1003")->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_SearchAllFields, five_wildcards, "о%о%о%о%о%_1003")->Apply(Sizes);
+// A pasted paragraph of about a thousand characters: the server's expression grows with the
+// text, and its time with it, which must stay linear.
+const char* PastedParagraph()
+{
+    static const std::string text = [] {
+        std::string t;
+        for (int i = 0; i < 20; ++i)
+            t += "Повторное исследование по запросу следователя. ";
+        return t;
+    }();
+    return text.c_str();
+}
+BENCHMARK_CAPTURE(BM_SearchAllFields, pasted_paragraph, PastedParagraph())->Apply(Sizes);
 BENCHMARK(BM_NumericRangeFilter)->Apply(Sizes);
 BENCHMARK(BM_SortByAnalysisDate)->Apply(Sizes);
 

@@ -2,10 +2,12 @@
 
 #include "app/Journal.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SearchFold.h"
 #include "platform/db/ValueText.h"
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +33,26 @@ QString PostgresDatePicture()
         i += n;
     }
     return out;
+}
+
+// The server's matcher costs each record time in proportion to the expression, so a long
+// search is preceded by a short one that the long one implies: a piece of its longest run of
+// characters between wildcards. Most records fail the short one and never meet the long.
+// Empty when the search is short enough as it is.
+QString LeadingPiece(const QString& search)
+{
+    constexpr int kPiece = 16;
+    if (search.size() <= kPiece)
+        return QString();
+    qsizetype bestFrom = 0, bestLength = 0, from = 0;
+    for (qsizetype i = 0; i <= search.size(); ++i) {
+        if (i < search.size() && search[i] != u'%' && search[i] != u'_')
+            continue;
+        if (i - from > bestLength)
+            bestFrom = from, bestLength = i - from;
+        from = i + 1;
+    }
+    return search.mid(bestFrom, std::min<qsizetype>(bestLength, kPiece));
 }
 
 } // namespace
@@ -97,15 +119,16 @@ QString TJournalQueryBuilder::Joiner() const
     return fDialect == sdAccess ? QStringLiteral("&' '&") : QStringLiteral("||' '||");
 }
 
-// "text like pattern" as the embedded journal matches it: on the server both sides are
-// lowered and "ё" becomes "е", so "Фёдоров" is found by "федоров" and "ФЁДОРОВ" alike.
+// "text like pattern" as the embedded journal matches it. The server gets the pattern as
+// a regular expression in which each letter stands for all the characters that fold into
+// it (see BindParams): lowering and translating every record's text cost more than half a
+// search, and lower() folds only what the database's locale knows, nothing beyond ASCII
+// under "C".
 QString TJournalQueryBuilder::Matches(const QString& text, const QString& pattern) const
 {
     if (fDialect != sdPostgres)
         return text + QStringLiteral(" like ") + pattern;
-    auto fold
-        = [](const QString& e) { return QStringLiteral("translate(lower(%1),'ё','е')").arg(e); };
-    return fold(text) + QStringLiteral(" like ") + fold(pattern);
+    return text + QStringLiteral(" ~ ") + pattern;
 }
 
 // The field as the user reads it, for matching with like.
@@ -116,8 +139,13 @@ QString TJournalQueryBuilder::MatchTerm(const TQueryField& field) const
     case sdSqlite:
         return field.Date ? QStringLiteral("vsk_datetext(%1)").arg(f) : f;
     case sdPostgres:
-        return field.Date ? QStringLiteral("to_char(%1,'%2')").arg(f, PostgresDatePicture())
-                          : f + QStringLiteral("::text");
+        // A plain date is formatted as a timestamp without a zone: to_char of a date makes
+        // a timestamp in the session's zone, looked up for every value, for the same day.
+        if (!field.Date)
+            return f + QStringLiteral("::text");
+        return QStringLiteral("to_char(%1%2,'%3')")
+            .arg(f, field.DayOnly ? QStringLiteral("::timestamp") : QString(),
+                PostgresDatePicture());
     default:
         return f;
     }
@@ -146,7 +174,7 @@ std::vector<TQueryField> TJournalQueryBuilder::FieldsOf(const TDbQuery& query)
         return fields;
     for (int i = 0; i < query.FieldCount(); ++i) {
         const TDbField& f = query.Field(i);
-        fields.push_back({ f.FieldName(), f.IsNumeric(), f.IsDate() });
+        fields.push_back({ f.FieldName(), f.IsNumeric(), f.IsDate(), f.DataType() == ftDate });
     }
     return fields;
 }
@@ -169,6 +197,25 @@ QString TJournalQueryBuilder::Build(const TQueryInputs& inputs,
                 values << Identifier(f.Name);
             }
             search = QStringLiteral("vsk_joinlike(:par1,'%1',%2)").arg(kinds, values.join(u','));
+        } else if (fDialect == sdPostgres && !fields.empty()) {
+            // concat_ws makes the record's text in one pass, where each || of a chain copies
+            // all that is joined so far. It takes at most 100 arguments: wider tables join
+            // groups of 99 values.
+            QStringList groups, group;
+            for (size_t i = 0; i < fields.size(); ++i) {
+                group << SearchTerm(fields[i]);
+                if (group.size() == 99 || i + 1 == fields.size()) {
+                    groups << QStringLiteral("concat_ws(' ',%1)").arg(group.join(u','));
+                    group.clear();
+                }
+            }
+            const QString text = groups.size() == 1
+                ? groups.front()
+                : QStringLiteral("concat_ws(' ',%1)").arg(groups.join(u','));
+            search = Matches(text, QStringLiteral(":par1"));
+            if (!LeadingPiece(inputs.SearchText).isEmpty())
+                search = QStringLiteral("(%1 and %2)")
+                             .arg(Matches(text, QStringLiteral(":par1piece")), search);
         } else {
             QStringList chain;
             for (const TQueryField& f : fields)
@@ -244,7 +291,15 @@ void TJournalQueryBuilder::BindParams(TDbQuery& query, const TQueryInputs& input
 {
     for (TDbParam& p : query.Params()) {
         QString value;
-        p.Value = ParamValue(p.Name, inputs, &value) ? QVariant(value) : QVariant();
+        if (fDialect == sdPostgres && p.Name == u"par1piece") {
+            p.Value = LikeAsFoldedRegex(u'%' + LeadingPiece(inputs.SearchText) + u'%');
+            continue;
+        }
+        if (!ParamValue(p.Name, inputs, &value)) {
+            p.Value = QVariant();
+            continue;
+        }
+        p.Value = fDialect == sdPostgres ? LikeAsFoldedRegex(value) : value;
     }
 }
 

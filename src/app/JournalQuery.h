@@ -14,6 +14,7 @@ struct TQueryField {
     QString Name;
     bool Numeric = false;
     bool Date = false;
+    bool DayOnly = false; // a date without a time of day
 };
 
 // The state of the main window's controls at the moment of a query.

@@ -122,6 +122,24 @@ TEST_P(JournalBackendTest, SearchFindsWhatTheTableShows)
         { "0,25", { "102" } }, // a number with the decimal separator it is shown with
         { "", { "101", "102", "150", "160" } },
         { "1_1", { "101" } }, // "_" typed by the user is a wildcard
+        { "ЮРИЙ%1970", { "101" } }, // "%" spans fields
+        { "ов_ю", { "101" } },
+        { "тест\tтаб", { "102" } },
+        // Characters that are operators to the server's matcher are only themselves.
+        { "1.5", {} },
+        { "1,5", { "101" } },
+        { ".*", {} },
+        { "юрий)", {} },
+        { "[ф]", {} },
+        { "^ф", {} },
+        { "ий$", {} },
+        { "\\%", {} }, // no escape character: a backslash is itself
+        { "ё|е", {} },
+        // Long searches, which the server narrows by a piece of them first.
+        { "фёдоров юрий 1,5 1970 2", { "101" } },
+        { "ЮРИЙ 1,5 1970 2%_", { "101" } },
+        { "05.03.2024 фёдоров юрий x", {} },
+        { "%%%%%%%%%%%%%%%%%%%%_", { "101", "102", "150", "160" } },
     };
     TJournalQueryBuilder b;
     b.SetSortItem(1, false);
@@ -259,6 +277,55 @@ TEST(DemoJournalOnServer, CreatesAJournalThatOpensAndEditsAndNeverTwice)
         EXPECT_TRUE(e.Message().contains("уже есть журнал")) << e.Message().toStdString();
     }
     EXPECT_EQ(server.Scalar("select count(*) from analysis").toInt(), 200);
+}
+
+// The demonstration journals of the file and of the server hold the same records and the
+// same columns, so every search finds the same records in both: texts, dates and numbers as
+// shown, wildcards, and numbers a column of the server's own would have held.
+TEST(DemoJournalOnServer, AnswersSearchesAsTheFileDemo)
+{
+    TTestServerDatabase server;
+    VESKOR_NEED_SERVER(server);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    QTemporaryDir fileDir, serverDir;
+    DemoJournal::EnsureFiles(fileDir.path(), 300);
+    TDbConnection db(serverDir.path());
+    db.SetConnectionString(server.ConnectionString());
+    DemoJournal::CreateOnServer(db, 300);
+
+    TJournal file(fileDir.path());
+    file.Start();
+    TJournal onServer(serverDir.path());
+    onServer.Connection().SetConnectionString(server.ConnectionString());
+    onServer.Start();
+    auto names = [](const TJournal& j) {
+        QStringList out;
+        for (int i = 0; i < j.Query().FieldCount(); ++i)
+            out << j.Query().Field(i).FieldName().toUpper();
+        return out;
+    };
+    ASSERT_EQ(names(onServer), names(file));
+
+    auto numbers = [](TJournal& j) {
+        QStringList out;
+        const TDbField& number = j.Query().FieldByName("OBJ_NUM");
+        for (int r = 0; r < j.Query().RecordCount(); ++r)
+            out << j.Query().DisplayTextAt(r, number);
+        return out;
+    };
+    const char* const searches[] = { "кровь", "ГХ-МС", "1,2", ".03.", "о%о%о%_10", "_1", "ё",
+                                      "не обнаружен" };
+    TJournalQueryBuilder b;
+    b.SetSortItem(1, false);
+    for (const char* s : searches) {
+        TQueryInputs in;
+        in.SearchText = QString::fromUtf8(s);
+        b.ApplyQuery(file, in);
+        b.ApplyQuery(onServer, in);
+        const QStringList expected = numbers(file);
+        EXPECT_FALSE(expected.isEmpty()) << s << ": the search should find something";
+        EXPECT_EQ(numbers(onServer), expected) << s;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Every, JournalBackendTest, ::testing::ValuesIn(kEveryBackend),

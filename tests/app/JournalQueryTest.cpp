@@ -134,7 +134,7 @@ TEST(JournalQuery, DatesMatchAsShownAndNamesAreQuoted)
               ":par_1) and ((\"Концентрация в крови\">=1.00) and (\"Концентрация в крови\"<=2.00))");
     b.SetDialect(sdPostgres);
     const QString pg = b.Build(in.Get(), fields);
-    EXPECT_TRUE(pg.contains(") like translate(lower(:par1),'ё','е')")) << pg.toStdString();
+    EXPECT_TRUE(pg.contains(") ~ :par1")) << pg.toStdString();
     EXPECT_TRUE(pg.contains("to_char(AN_DATE,")) << pg.toStdString();
 }
 
@@ -150,16 +150,14 @@ TEST(JournalQuery, SearchFindsNumbersWithTheLocaleDecimalSeparator)
         const char* Expected;
     } cases[] = {
         { QLocale(QLocale::Russian, QLocale::Russia), sdPostgres,
-          "select * from analysis where translate(lower((coalesce(A::text,'')||' '||"
-          "coalesce(replace(X::text,'.',','),''))),'ё','е') like translate(lower(:par1),'ё','е')"
-          " and (translate(lower(X::text),'ё','е') like translate(lower(:par_2),'ё','е'))" },
+          "select * from analysis where concat_ws(' ',coalesce(A::text,''),"
+          "coalesce(replace(X::text,'.',','),'')) ~ :par1 and (X::text ~ :par_2)" },
         { QLocale(QLocale::Russian, QLocale::Russia), sdSqliteOdbc,
           "select * from analysis where (coalesce(A,'')||' '||coalesce(replace(X,'.',','),'')) "
           "like :par1 and (X like :par_2)" },
         { QLocale::c(), sdPostgres,
-          "select * from analysis where translate(lower((coalesce(A::text,'')||' '||"
-          "coalesce(X::text,''))),'ё','е') like translate(lower(:par1),'ё','е') and "
-          "(translate(lower(X::text),'ё','е') like translate(lower(:par_2),'ё','е'))" },
+          "select * from analysis where concat_ws(' ',coalesce(A::text,''),coalesce(X::text,'')) "
+          "~ :par1 and (X::text ~ :par_2)" },
     };
     for (const auto& c : cases) {
         const TDefaultLocale locale(c.Locale);
@@ -167,6 +165,48 @@ TEST(JournalQuery, SearchFindsNumbersWithTheLocaleDecimalSeparator)
         b.SetDialect(c.Dialect);
         EXPECT_EQ(b.Build(in.Get(), fields).toStdString(), c.Expected)
             << c.Locale.name().toStdString() << " " << c.Dialect;
+    }
+}
+
+// The server's concat_ws takes at most 100 arguments.
+TEST(JournalQuery, AWideTableIsJoinedOnTheServerInGroups)
+{
+    std::vector<TQueryField> fields;
+    for (int i = 0; i < 150; ++i)
+        fields.push_back({ QStringLiteral("F%1").arg(i), false, false });
+    TInputs in;
+    in.Search = "x";
+    TJournalQueryBuilder b;
+    b.SetDialect(sdPostgres);
+    const QString text = b.Build(in.Get(), fields);
+    EXPECT_TRUE(text.startsWith("select * from analysis where concat_ws(' ',concat_ws(' ',"
+                                "coalesce(F0::text,''),"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("coalesce(F98::text,'')),concat_ws(' ',coalesce(F99::text,'')"))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith("coalesce(F149::text,''))) ~ :par1")) << text.toStdString();
+}
+
+// A long search is narrowed on the server by a piece of its longest run between wildcards.
+TEST(JournalQuery, TheServerNarrowsALongSearchByAPieceOfIt)
+{
+    const std::vector<TQueryField> fields = { { "A", false, false } };
+    const QString text = "concat_ws(' ',coalesce(A::text,''))";
+    const struct {
+        const char* Search;
+        QString Condition;
+    } cases[] = {
+        { "sixteen chars ok", text + " ~ :par1" },
+        { "seventeen chars!!", "(" + text + " ~ :par1piece and " + text + " ~ :par1)" },
+        { "%%%%%%%%%%%%%%%%%%%%%%%%_", text + " ~ :par1" },
+    };
+    TJournalQueryBuilder b;
+    b.SetDialect(sdPostgres);
+    for (const auto& c : cases) {
+        TInputs in;
+        in.Search = c.Search;
+        EXPECT_EQ(b.Build(in.Get(), fields), "select * from analysis where " + c.Condition)
+            << c.Search;
     }
 }
 

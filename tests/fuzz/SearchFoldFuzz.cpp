@@ -1,8 +1,10 @@
 // libFuzzer target for the search's folding and matching: every shortcut (blocks of sixteen
 // bytes, probes, the sieve) must agree with folding one character at a time, whatever the
-// bytes. Built and run by scripts/fuzz.sh.
+// bytes, and the server's expression for a pattern must match as the pattern does. Built and
+// run by scripts/fuzz.sh.
 #include "platform/db/SearchFold.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -41,6 +43,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QChar escape : { QChar(), QChar(u'\\') }) {
         const TLikePattern like(reinterpret_cast<const char16_t*>(p.utf16()), int(p.size()), escape);
         if (like.Matches(bytes, text.size()) != like.MatchesFolded(folded.data(), folded.size()))
+            abort();
+    }
+
+    // The server's expression for the pattern finds what the like finds, in text the server
+    // could hold (valid UTF-8); Qt's expressions read the subset it is written in alike.
+    if (QString::fromUtf8(text.data(), qsizetype(text.size())).toUtf8()
+        == QByteArray(text.data(), qsizetype(text.size()))) {
+        const TLikePattern like(reinterpret_cast<const char16_t*>(p.utf16()), int(p.size()), QChar());
+        // Qt's "$" also matches before a last line break, the server's only at the end.
+        const QRegularExpression re(LikeAsFoldedRegex(p).chopped(1) + QStringLiteral("\\z"),
+                                    QRegularExpression::DotMatchesEverythingOption);
+        if (!re.isValid()
+            || re.match(QString::fromUtf8(text.data(), qsizetype(text.size()))).hasMatch()
+                != like.Matches(bytes, text.size()))
             abort();
     }
 

@@ -1,5 +1,6 @@
 #include "platform/db/SearchFold.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <random>
 #include <string_view>
@@ -265,6 +266,47 @@ TEST(SearchFold, ManyWildcardsTakeNoTimeExponentialInTheirNumber)
                       .Matches(reinterpret_cast<const unsigned char*>(c.Text.data()), c.Text.size()),
                   c.Matches)
             << c.Pattern.toStdString() << " against " << c.Text.size() << " bytes";
+}
+
+// The server's expression for a pattern finds what the embedded like finds. The subset of
+// the syntax it is written in (anchors, ".", ".*", classes, escaped ASCII operators) reads the
+// same to Qt's expressions, which stand in for the server's here; the backend tests run it
+// on the server itself.
+TEST(SearchFold, RegexOfAPatternMatchesAsTheLike)
+{
+    // Valid UTF-8 only: a server's text is never anything else.
+    const char* const pieces[] = {
+        "о", "О", "ё", "Ё", "е", "1", "a", "K", "ſ", "ᲀ", "в", " ", "\t", "\n", ".", "*", "(", ")",
+        "[", "]", "^", "$", "\\", "|", "?", "+", "{", "}", "😀", "Ωμ", "%", "_", "𐐐", "𐐸",
+    };
+    const char* const patterns[] = {
+        "%о%", "%ё%", "%е_%", "%1.%", "%(%", "%)%", "%[%", "%]%", "%.*%", "^%", "%$", "%\\%",
+        "%|%", "%?%", "%+%", "%{%", "%}%", "%\t_%", "%k%", "%s%", "%в%", "%😀%", "%ω%",
+        "о%о%о%_1", "%%_%%", "", "_", "a", "%ᲀ%", "%a", "%_", "%𐐐%", "%𐐸_%",
+    };
+    std::mt19937 random(11);
+    int matched = 0, rounds = 0;
+    for (const char* p : patterns) {
+        const QString pattern = QString::fromUtf8(p);
+        const TLikePattern like = LikeOf(pattern, QChar());
+        const QString regex = LikeAsFoldedRegex(pattern);
+        // Qt's "$" also matches before a last line break, the server's only at the end.
+        const QRegularExpression re(regex.chopped(1) + "\\z",
+                                    QRegularExpression::DotMatchesEverythingOption);
+        ASSERT_TRUE(re.isValid()) << p << " gave " << regex.toStdString();
+        for (int round = 0; round < 1500; ++round, ++rounds) {
+            std::string text = RandomText(random, pieces, 10);
+            if (round % 3 == 0) // texts that hold the pattern's own characters more often
+                text += pattern.toStdString() + RandomText(random, pieces, 3);
+            const bool expected
+                = like.Matches(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+            matched += expected;
+            ASSERT_EQ(re.match(QString::fromStdString(text)).hasMatch(), expected)
+                << "\"" << text << "\" like \"" << p << "\" as " << regex.toStdString();
+        }
+    }
+    EXPECT_GT(matched, rounds / 10);
+    EXPECT_LT(matched, rounds - rounds / 10);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/db/SearchFold.h"
 
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -492,8 +493,18 @@ void FoldUtf16Into(const char16_t* s, int n, QString& out)
 {
     out.resize(n);
     QChar* d = out.data();
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
+        // A pair folds as the character it makes, as the text's characters do: a capital
+        // beyond the basic plane folded half by half stayed a capital, which no folded text
+        // holds, and the pattern found nothing.
+        if (QChar::isHighSurrogate(s[i]) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+            const char32_t folded = FoldCodePoint(QChar::surrogateToUcs4(s[i], s[i + 1]));
+            d[i] = QChar(QChar::highSurrogate(folded));
+            d[++i] = QChar(QChar::lowSurrogate(folded));
+            continue;
+        }
         d[i] = QChar(FoldSearchChar(s[i]));
+    }
 }
 
 void FoldUtf8ToUtf16(const unsigned char* s, int n, QString& out)
@@ -631,4 +642,82 @@ bool TLikePattern::MatchesFolded(const char* text, size_t length) const
     thread_local std::u32string chars;
     FoldUtf8ToCodePoints(reinterpret_cast<const unsigned char*>(text), length, chars);
     return MatchParts(fParts, chars.data(), chars.size());
+}
+
+namespace {
+
+// Appends the character so that a regular expression reads it as itself: letters, digits
+// and everything beyond ASCII as they are, the other ASCII characters, which may be
+// operators, escaped.
+void AppendRegexLiteral(char32_t c, QString& out)
+{
+    const bool alphanumeric
+        = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    if (c < 0x80 && !alphanumeric)
+        out += u'\\';
+    out += QString::fromUcs4(&c, 1);
+}
+
+// For every folded character of the basic plane that more than one character folds into,
+// those characters, made on the first search.
+const QHash<char16_t, QString>& FoldClasses()
+{
+    static const QHash<char16_t, QString> classes = [] {
+        QHash<char16_t, QString> all;
+        for (char32_t c = 0; c <= 0xFFFF; ++c)
+            if (c < 0xD800 || c > 0xDFFF)
+                all[FoldSearchChar(char16_t(c))] += QChar(char16_t(c));
+        QHash<char16_t, QString> several;
+        for (auto it = all.cbegin(); it != all.cend(); ++it)
+            if (it.value().size() > 1)
+                several.insert(it.key(), it.value());
+        return several;
+    }();
+    return classes;
+}
+
+} // namespace
+
+QString LikeAsFoldedRegex(const QString& pattern)
+{
+    const QHash<char16_t, QString>& classes = FoldClasses();
+    // Anchored at both ends, as like is; a leading "^" also keeps the server from reading
+    // the start of a user's text as options of the expression.
+    QString out = QStringLiteral("^");
+    bool anyRun = false;
+    for (const char32_t c : pattern.toUcs4()) {
+        if (c == U'%') {
+            // Consecutive "%" are one run: fewer states for the server's matcher.
+            if (!anyRun)
+                out += QStringLiteral(".*");
+            anyRun = true;
+            continue;
+        }
+        anyRun = false;
+        if (c == U'_') {
+            out += u'.';
+            continue;
+        }
+        QString members;
+        if (c <= 0xFFFF) {
+            members = classes.value(FoldSearchChar(char16_t(c)));
+        } else {
+            // Beyond the basic plane a character folds by its own case mapping.
+            const char32_t folded = FoldCodePoint(c);
+            const char32_t cases[] = { c, folded, QChar::toUpper(c), QChar::toLower(c),
+                                       QChar::toTitleCase(c) };
+            for (const char32_t m : cases)
+                if (FoldCodePoint(m) == folded && !members.toUcs4().contains(m))
+                    members += QString::fromUcs4(&m, 1);
+        }
+        if (members.toUcs4().size() <= 1) {
+            AppendRegexLiteral(c, out);
+            continue;
+        }
+        out += u'[';
+        for (const char32_t m : members.toUcs4())
+            AppendRegexLiteral(m, out);
+        out += u']';
+    }
+    return out + u'$';
 }

@@ -105,3 +105,11 @@ private:
     std::vector<TLiteralRun> fRuns;
     int fSieve = -1; // the longest run, which MayOccurIn rules out most texts by
 };
+
+// A regular expression of the PostgreSQL server (an "advanced" one, as its ~ operator takes
+// it) that matches exactly the texts that the like pattern matches with the search's
+// folding, the pattern taken without an escape character. Each letter becomes the class of
+// all the characters that fold into it, so the server needs to fold nothing, its locale
+// plays no part, and the text a record is searched by is never lowered row by row. The
+// expression grows linearly with the pattern.
+QString LikeAsFoldedRegex(const QString& pattern);
