@@ -68,10 +68,9 @@ namespace {
         return out;
     }
 
-    // The schema in the server's types, with the same columns as the file's: a column of
-    // the server's own would be shown and searched like any other, and the two demonstration
-    // journals would answer a search differently. The server has no row number to edit a
-    // record by, so the case history number, which the generator never repeats, is the key.
+    // The schema in the server's types. The records get a key of their own, the last column
+    // so that the journal still shows its fields first: the server has no row number to
+    // edit a record by, and a case history number may repeat.
     QStringList ServerSchemaStatements()
     {
         QStringList out;
@@ -82,7 +81,7 @@ namespace {
                 QStringLiteral("TEXT"));
             if (statement.contains(QLatin1String("CREATE TABLE analysis"))) {
                 const qsizetype close = statement.lastIndexOf(u')');
-                statement.insert(close, QStringLiteral(",\n  PRIMARY KEY (OBJ_NUM)\n"));
+                statement.insert(close, QStringLiteral(",\n  ID SERIAL PRIMARY KEY\n"));
             }
             out << statement;
         }

@@ -279,9 +279,10 @@ TEST(DemoJournalOnServer, CreatesAJournalThatOpensAndEditsAndNeverTwice)
     EXPECT_EQ(server.Scalar("select count(*) from analysis").toInt(), 200);
 }
 
-// The demonstration journals of the file and of the server hold the same records and the
-// same columns, so every search finds the same records in both: texts, dates and numbers as
-// shown, wildcards, and numbers a column of the server's own would have held.
+// The demonstration journals of the file and of the server hold the same records; the server's
+// has one column more, its own key, since a case history number may repeat and the server has
+// no row number to edit a record by. Every search that cannot meet that key's digits finds the
+// same records in both: texts, dates and numbers as shown, case and "ё" folded.
 TEST(DemoJournalOnServer, AnswersSearchesAsTheFileDemo)
 {
     TTestServerDatabase server;
@@ -304,7 +305,7 @@ TEST(DemoJournalOnServer, AnswersSearchesAsTheFileDemo)
             out << j.Query().Field(i).FieldName().toUpper();
         return out;
     };
-    ASSERT_EQ(names(onServer), names(file));
+    ASSERT_EQ(names(onServer), names(file) + QStringList { QStringLiteral("ID") });
 
     auto numbers = [](TJournal& j) {
         QStringList out;
@@ -313,8 +314,8 @@ TEST(DemoJournalOnServer, AnswersSearchesAsTheFileDemo)
             out << j.Query().DisplayTextAt(r, number);
         return out;
     };
-    const char* const searches[] = { "кровь", "ГХ-МС", "1,2", ".03.", "о%о%о%_10", "_1", "ё",
-                                      "не обнаружен" };
+    const char* const searches[] = { "кровь", "ГХ-МС", "1,2", ".03.", "о%о%о%_.", "ё",
+                                      "не обнаружен", "ПАВЛОВ" };
     TJournalQueryBuilder b;
     b.SetSortItem(1, false);
     for (const char* s : searches) {
