@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVarLengthArray>
 
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -67,7 +68,7 @@ private:
     // none.
     std::vector<TCell*> CycleOf(TCell& Cell);
     void RecheckCycles(TCell& Changed, const std::vector<TCell*>& OldCycle);
-    std::vector<TCell*> Reset(const std::vector<TGridCell>& Changed);
+    std::vector<TCell*> Reset(std::span<const TGridCell> Changed);
     void Evaluate(TCell& Cell);
 
     TGridObject& fGrid;
