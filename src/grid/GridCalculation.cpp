@@ -83,7 +83,7 @@ void TGridCalculation::Unlink(TCell& Cell)
     }
 }
 
-void TGridCalculation::Precedents(TCell& Cell, std::vector<TCell*>& Out)
+template <typename TOut> void TGridCalculation::Precedents(TCell& Cell, TOut& Out)
 {
     const TGridFormula* F = FormulaOf(Cell);
     if (!F)
@@ -312,15 +312,18 @@ void TGridCalculation::Calculate(TCell& Root)
     // cells follow its parent's and go when it does.
     struct TFrame {
         TCell* Cell;
-        size_t Begin;
-        size_t End;
-        size_t Next;
+        qsizetype Begin;
+        qsizetype End;
+        qsizetype Next;
     };
-    std::vector<TFrame> Stack;
-    std::vector<TCell*> Pending;
+    // A sheet's first calculation starts here once per formula, mostly with
+    // a shallow walk; the usual depth and number of precedents fit without
+    // the heap.
+    QVarLengthArray<TFrame, 16> Stack;
+    QVarLengthArray<TCell*, 32> Pending;
     auto Push = [&](TCell& C) {
         C.SetOperationState(osExecuting);
-        const size_t Begin = Pending.size();
+        const qsizetype Begin = Pending.size();
         if (!C.CyclicalReference())
             Precedents(C, Pending);
         Stack.push_back({ &C, Begin, Pending.size(), Begin });

@@ -60,7 +60,8 @@ private:
     void Link(TCell& Cell, const TGridRegion& Region);
     void Unlink(TCell& Cell);
     // The formula cells Cell reads.
-    void Precedents(TCell& Cell, std::vector<TCell*>& Out);
+    // Out is a std::vector or a QVarLengthArray of cells.
+    template <typename TOut> void Precedents(TCell& Cell, TOut& Out);
     // The formula cells reading At.
     void Dependents(TGridCell At, std::vector<TCell*>& Out) const;
     void Dependents(const TCell& Cell, std::vector<TCell*>& Out) const;
