@@ -373,8 +373,8 @@ void TGridCalculation::CellChanged(TGridCell At)
     fFlagChanged.clear();
     if (!Changed.empty())
         Changed.push_back(At);
-    const std::span<const TGridCell> All
-        = Changed.empty() ? std::span<const TGridCell>(&At, 1) : std::span<const TGridCell>(Changed);
+    const std::span<const TGridCell> All = Changed.empty() ? std::span<const TGridCell>(&At, 1)
+                                                           : std::span<const TGridCell>(Changed);
     std::vector<TCell*> Due = Reset(All);
     if (!fGrid.EnableCalculation())
         return;
