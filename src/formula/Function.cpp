@@ -7,6 +7,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -34,10 +35,6 @@ TFunction::~TFunction() { ReleaseTree(); }
 void TFunction::ReleaseTree()
 {
     DestroyItems();
-    if (fRelative) {
-        fRelative->~TRelativeForm();
-        fRelative = nullptr;
-    }
     if (fParse)
         fParse->Operators.Release();
     ::operator delete(fTreeBlock);
@@ -50,18 +47,27 @@ void TFunction::Clear()
     ReleaseTree();
 }
 
-TFunction::TRelativeForm& TFunction::Relative()
+void TFunction::RelativeReferences(QVarLengthArray<const TReference*, 16>& Out) const
 {
-    if (!fRelative) {
-        fRelative = new (fParse->Arena.Allocate(sizeof(TRelativeForm))) TRelativeForm();
-        // The forms grow by a piece per reference; room for the usual
-        // lengths up front spares a reallocation at most of the pieces.
-        const qsizetype Length = fFormula.size();
-        fRelative->Formula.reserve(2 * Length + 16);
-        fRelative->Format.reserve(Length + 8);
-        fRelative->Args.reserve(Length + 16);
+    QVarLengthArray<const TToken*, 64> Pending;
+    for (const TToken* T : fItems)
+        Pending.push_back(T);
+    while (!Pending.empty()) {
+        const TToken* T = Pending.back();
+        Pending.pop_back();
+        if (T->State() == vsReference) {
+            const auto* R = static_cast<const TReference*>(T);
+            // A name the grid could not resolve stays as written.
+            if (!R->RCName().isEmpty())
+                Out.push_back(R);
+        }
+        for (const TToken* Child : T->fItems)
+            Pending.push_back(Child);
     }
-    return *fRelative;
+    // Operators take their operands as children, so the tree's order is not
+    // the text's.
+    std::sort(Out.begin(), Out.end(),
+        [](const TReference* A, const TReference* B) { return A->Position() < B->Position(); });
 }
 
 QString TracedFormula(const QString& Formula)
@@ -72,11 +78,50 @@ QString TracedFormula(const QString& Formula)
     return Formula.left(Shown) + QStringLiteral("... (%1 characters)").arg(Formula.size());
 }
 
+void TFunction::ComposeRelative(QString* Formula, QString* Format, QString* Args) const
+{
+    QVarLengthArray<const TReference*, 16> References;
+    RelativeReferences(References);
+    // Positions count from 1; Next is the first character not yet written.
+    qsizetype Next = 1;
+    for (const TReference* R : References) {
+        const QStringView Before = QStringView(fFormula).mid(Next - 1, R->Position() - Next);
+        if (Formula) {
+            *Formula += Before;
+            *Formula += R->RCName();
+        }
+        if (Format) {
+            *Format += Before;
+            *Format += QStringLiteral("%s");
+        }
+        if (Args) {
+            if (!Args->isEmpty())
+                *Args += u',';
+            *Args += R->RCName();
+        }
+        Next = R->Position() + R->Length();
+    }
+    const QStringView Tail = QStringView(fFormula).mid(qMin(Next - 1, fFormula.size()));
+    if (Formula)
+        *Formula += Tail;
+    if (Format)
+        *Format += Tail;
+}
+
 QString TFunction::RCFormulaInfo() const
 {
-    return QStringLiteral("<Format>") + (fRelative ? fRelative->Format : fFormula)
-        + QStringLiteral("</Format><Arguments>") + (fRelative ? fRelative->Args : QString())
+    QString Format;
+    QString Args;
+    ComposeRelative(nullptr, &Format, &Args);
+    return QStringLiteral("<Format>") + Format + QStringLiteral("</Format><Arguments>") + Args
         + QStringLiteral("</Arguments>");
+}
+
+QString TFunction::RCFormula() const
+{
+    QString Formula;
+    ComposeRelative(&Formula, nullptr, nullptr);
+    return Formula;
 }
 
 void TFunction::SetFormula(const QString& Value)
@@ -114,12 +159,6 @@ void TFunction::SetFormula(const QString& Value)
     fParse = &State;
     State.Arena.Expect(size_t(fFormula.size()));
     Parse();
-    if (fRelative) {
-        const QStringView Tail
-            = QStringView(fFormula).mid(qMin<qsizetype>(State.Pos - 1, fFormula.size()));
-        fRelative->Formula += Tail;
-        fRelative->Format += Tail;
-    }
     FitTree();
     if (Guard.Scratch) {
         constexpr size_t MaxKept = 64 * 1024;
@@ -130,10 +169,12 @@ void TFunction::SetFormula(const QString& Value)
         return QStringLiteral("\tFormula conversion:   %1 = %2").arg(fFormula, RCFormula());
     });
     FormulaTrace(TRACE_DETAIL, [&] {
+        QString Format;
+        QString Args;
+        ComposeRelative(nullptr, &Format, &Args);
         return QStringLiteral("\tFormula format:   %1 = %2\n\tFormula arguments:   %1 = %3\n"
                               "\tFormula:   %4")
-            .arg(fFormula, fRelative ? fRelative->Format : fFormula,
-                fRelative ? fRelative->Args : QString(), RCFormulaInfo());
+            .arg(fFormula, Format, Args, RCFormulaInfo());
     });
 }
 
@@ -179,14 +220,12 @@ void TFunction::Parse()
 void TFunction::FitTree()
 {
     fParse->Operators.Release();
-    if (fItems.empty() && !fRelative)
+    if (fItems.empty())
         return;
     // Every token is some list's item once, and its list slot takes a
     // pointer, so the count kept while parsing is exact for the tokens
     // TokenFound made; a tree that holds others is measured by a walk.
-    size_t Bytes = fParse->TreeBytes;
-    if (fRelative)
-        Bytes += TTokenArena::Footprint(sizeof(TRelativeForm));
+    const size_t Bytes = fParse->TreeBytes;
     if (!CopyTree(Bytes))
         CopyTree(CountTreeBytes());
 }
@@ -194,8 +233,6 @@ void TFunction::FitTree()
 size_t TFunction::CountTreeBytes() const
 {
     size_t Bytes = TTokenArena::Footprint(size_t(Count()) * sizeof(TToken*));
-    if (fRelative)
-        Bytes += TTokenArena::Footprint(sizeof(TRelativeForm));
     QVarLengthArray<const TToken*, 64> Pending;
     for (const TToken* T : fItems)
         Pending.push_back(T);
@@ -214,7 +251,6 @@ bool TFunction::CopyTree(size_t Bytes)
 {
     void* Block = ::operator new(Bytes);
     TTokenArena Fitted(Block, Bytes);
-    void* RelativeAt = fRelative ? Fitted.Allocate(sizeof(TRelativeForm)) : nullptr;
     TTokenList<TToken*> Items;
     if (!fItems.empty()) {
         Items.Reserve(fItems.size(), Fitted);
@@ -247,11 +283,8 @@ bool TFunction::CopyTree(size_t Bytes)
         ::operator delete(Block);
         return false;
     }
-    TRelativeForm* Relative
-        = fRelative ? new (RelativeAt) TRelativeForm(std::move(*fRelative)) : nullptr;
     ReleaseTree();
     fItems.Swap(Items);
-    fRelative = Relative;
     fTreeBlock = Block;
     return true;
 }
@@ -301,22 +334,6 @@ void TFunction::TokenFound(QStringView Term, qint32 Position, qint32 Length, qin
     fParse->TreeBytes += TTokenArena::Footprint(Token->CloneSize()) + sizeof(TToken*);
     if (fEvents && fEvents->OnValidateToken)
         fEvents->OnValidateToken(*this, *Token);
-    if (Token->State() == vsReference) {
-        const QString& RCName = static_cast<TReference*>(Token)->RCName();
-        if (!RCName.isEmpty()) {
-            qint32& Pos = fParse->Pos;
-            const QStringView Before = QStringView(fFormula).mid(Pos - 1, Position - Pos);
-            TRelativeForm& R = Relative();
-            R.Formula += Before;
-            R.Formula += RCName;
-            R.Format += Before;
-            R.Format += QStringLiteral("%s");
-            if (!R.Args.isEmpty())
-                R.Args += u',';
-            R.Args += RCName;
-            Pos = Position + Length;
-        }
-    }
 }
 
 void TFunction::OperationFound(

@@ -3,6 +3,8 @@
 #include "formula/FormulaParser.h"
 #include "formula/Token.h"
 
+#include <QVarLengthArray>
+
 #include <functional>
 #include <memory>
 
@@ -29,9 +31,13 @@ public:
     const QString& Formula() const { return fFormula; }
     void SetFormula(const QString& Value);
     // The position-independent form: "<Format>" with "%s" for every resolved
-    // reference, "<Arguments>" with their relative names.
+    // reference, "<Arguments>" with their relative names. Both forms are
+    // composed when asked for, from the relative names the references got
+    // while parsing: only copying, filling and dragging read them, and a
+    // loaded sheet would otherwise carry them for every formula.
     QString RCFormulaInfo() const;
-    const QString& RCFormula() const { return fRelative ? fRelative->Formula : fFormula; }
+    // The formula with every resolved reference in its relative form.
+    QString RCFormula() const;
 
     IInterfaceGridObject* GridObject() const override { return fGridObject; }
     TGridRegion Address() const override { return fCoord; }
@@ -65,25 +71,20 @@ protected:
         QStringView Term, qint32 Position, qint32 Length, qint32 Operator, qint32 Level);
 
 private:
-    // The relative form of a formula in which a reference was rewritten. It
-    // belongs to the tree and lives in the tree's memory; a formula without
-    // one reads its own text in both forms.
-    struct TRelativeForm {
-        QString Formula;
-        QString Format;
-        QString Args;
-    };
     // What exists only while a formula is parsed: the blocks its tokens are
-    // carved from, the pending operators and the next formula position not
-    // yet copied to the relative form.
+    // carved from and the pending operators.
     struct TParseState {
         TTokenArena Arena;
         TTokenList<TOperator*> Operators;
-        qint32 Pos = 1;
         // What the fitted tree takes, counted as the tokens are made.
         size_t TreeBytes = 0;
     };
-    TRelativeForm& Relative();
+    // The references that have a relative name, in the order of the text.
+    void RelativeReferences(QVarLengthArray<const TReference*, 16>& Out) const;
+    // Appends the relative forms asked for: the formula with the references'
+    // relative names, the format with "%s" for them, and the names
+    // separated by ",".
+    void ComposeRelative(QString* Formula, QString* Format, QString* Args) const;
     void ReleaseTree();
     // What the tree as it stands takes when fitted.
     size_t CountTreeBytes() const;
@@ -95,7 +96,6 @@ private:
     // parsed tree needs: the tree's one block and, while parsing, the parse.
     void* fTreeBlock = nullptr;
     TParseState* fParse = nullptr;
-    TRelativeForm* fRelative = nullptr;
     IInterfaceGridObject* fGridObject;
     TGridRegion fCoord;
     QString fFormula;

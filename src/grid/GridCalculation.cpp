@@ -83,7 +83,7 @@ void TGridCalculation::Unlink(TCell& Cell)
     }
 }
 
-void TGridCalculation::Precedents(TCell& Cell, std::vector<TCell*>& Out)
+template <typename TOut> void TGridCalculation::Precedents(TCell& Cell, TOut& Out)
 {
     const TGridFormula* F = FormulaOf(Cell);
     if (!F)
@@ -206,6 +206,11 @@ std::vector<TCell*> TGridCalculation::CycleOf(TCell& Cell)
 
 void TGridCalculation::RecheckCycles(TCell& Changed, const std::vector<TCell*>& OldCycle)
 {
+    // A formula that was on no cycle and is on none now changes no flag;
+    // that is every formula of a sheet without cycles, which then costs
+    // one search and nothing else.
+    if (OldCycle.empty() && !Changed.CyclicalReference() && CycleOf(Changed).empty())
+        return;
     std::vector<TCell*> Candidates = OldCycle;
     Candidates.push_back(&Changed);
     std::vector<bool> Was;
@@ -307,15 +312,18 @@ void TGridCalculation::Calculate(TCell& Root)
     // cells follow its parent's and go when it does.
     struct TFrame {
         TCell* Cell;
-        size_t Begin;
-        size_t End;
-        size_t Next;
+        qsizetype Begin;
+        qsizetype End;
+        qsizetype Next;
     };
-    std::vector<TFrame> Stack;
-    std::vector<TCell*> Pending;
+    // A sheet's first calculation starts here once per formula, mostly with
+    // a shallow walk; the usual depth and number of precedents fit without
+    // the heap.
+    QVarLengthArray<TFrame, 16> Stack;
+    QVarLengthArray<TCell*, 32> Pending;
     auto Push = [&](TCell& C) {
         C.SetOperationState(osExecuting);
-        const size_t Begin = Pending.size();
+        const qsizetype Begin = Pending.size();
         if (!C.CyclicalReference())
             Precedents(C, Pending);
         Stack.push_back({ &C, Begin, Pending.size(), Begin });
@@ -337,7 +345,7 @@ void TGridCalculation::Calculate(TCell& Root)
     }
 }
 
-std::vector<TCell*> TGridCalculation::Reset(const std::vector<TGridCell>& Changed)
+std::vector<TCell*> TGridCalculation::Reset(std::span<const TGridCell> Changed)
 {
     std::vector<TCell*> Queue;
     std::vector<TCell*> Seen;
@@ -360,13 +368,17 @@ std::vector<TCell*> TGridCalculation::Reset(const std::vector<TGridCell>& Change
 
 void TGridCalculation::CellChanged(TGridCell At)
 {
+    // Most writes change one cell and no cyclical flag; they need no list.
     std::vector<TGridCell> Changed = std::move(fFlagChanged);
     fFlagChanged.clear();
-    Changed.push_back(At);
-    std::vector<TCell*> Due = Reset(Changed);
+    if (!Changed.empty())
+        Changed.push_back(At);
+    const std::span<const TGridCell> All = Changed.empty() ? std::span<const TGridCell>(&At, 1)
+                                                           : std::span<const TGridCell>(Changed);
+    std::vector<TCell*> Due = Reset(All);
     if (!fGrid.EnableCalculation())
         return;
-    for (TGridCell C : Changed)
+    for (TGridCell C : All)
         if (TCell* Cell = fGrid.Cells().FindCell(C.Col, C.Row))
             Due.push_back(Cell);
     for (TCell* C : Due)

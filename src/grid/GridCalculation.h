@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVarLengthArray>
 
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -59,7 +60,8 @@ private:
     void Link(TCell& Cell, const TGridRegion& Region);
     void Unlink(TCell& Cell);
     // The formula cells Cell reads.
-    void Precedents(TCell& Cell, std::vector<TCell*>& Out);
+    // Out is a std::vector or a QVarLengthArray of cells.
+    template <typename TOut> void Precedents(TCell& Cell, TOut& Out);
     // The formula cells reading At.
     void Dependents(TGridCell At, std::vector<TCell*>& Out) const;
     void Dependents(const TCell& Cell, std::vector<TCell*>& Out) const;
@@ -67,7 +69,7 @@ private:
     // none.
     std::vector<TCell*> CycleOf(TCell& Cell);
     void RecheckCycles(TCell& Changed, const std::vector<TCell*>& OldCycle);
-    std::vector<TCell*> Reset(const std::vector<TGridCell>& Changed);
+    std::vector<TCell*> Reset(std::span<const TGridCell> Changed);
     void Evaluate(TCell& Cell);
 
     TGridObject& fGrid;

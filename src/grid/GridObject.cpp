@@ -418,6 +418,21 @@ bool TGridObject::GetCellFormat(qint32 ACol, qint32 ARow, TDrawCellInfo& Info)
     return true;
 }
 
+bool TGridObject::GetNewCellFormat(
+    qint32 ACol, qint32 ARow, THead* ColHead, THead* RowHead, TDrawCellInfo& Info)
+{
+    if (ACol < 0 || ARow < 0 || ACol > fArea.LastCol || ARow > fArea.LastRow)
+        return GetCellFormat(ACol, ARow, Info);
+    // A head missing when the caller looked may have been made since by a
+    // handler of the write.
+    if (!ColHead)
+        ColHead = fColHeads->FindHead(ACol);
+    if (!RowHead)
+        RowHead = fRowHeads->FindHead(ARow);
+    BuildCellInfo(ACol, ARow, CellState(ACol, ARow), ColHead, RowHead, nullptr, Info);
+    return true;
+}
+
 bool TGridObject::GetCellInfo(qint32 ACol, qint32 ARow, TCellStates AState, TDrawCellInfo& Info)
 {
     if (ACol < 0 || ARow < 0 || ACol > fArea.LastCol || ARow > fArea.LastRow) {
@@ -515,7 +530,8 @@ void TGridObject::SetCellValue(qint32 ACol, qint32 ARow, const QString& Text)
         ;
     else if (RowHead && RowHead->SetEditText(ACol, ARow, State, ColHead, RowHead, Text))
         ;
-    else if (TCell* Cell = Text.isEmpty() ? fCells->FindCell(ACol, ARow) : fCells->GetCell(ACol, ARow))
+    else if (TCell* Cell = Text.isEmpty() ? fCells->FindCell(ACol, ARow)
+                                          : fCells->GetCell(ACol, ARow, ColHead, RowHead))
         Cell->SetEditText(ACol, ARow, State, ColHead, RowHead, Text);
     InvalidateCell(ACol, ARow);
 }

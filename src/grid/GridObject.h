@@ -525,6 +525,8 @@ public:
     THeadList* RowHeads() override { return fRowHeads.get(); }
     TCellList* CellList() override { return fCells.get(); }
     bool GetCellFormat(qint32 ACol, qint32 ARow, TDrawCellInfo& Info) override;
+    bool GetNewCellFormat(
+        qint32 ACol, qint32 ARow, THead* ColHead, THead* RowHead, TDrawCellInfo& Info) override;
     void CollectionChanged(TGridObjectCollection& Collection, TGridObjectCollectionItem* Item) override;
     void RegionDestroying(TRegion& Region) override;
     void ParseCellFormula(TCell& Cell) override;

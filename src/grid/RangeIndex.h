@@ -31,8 +31,11 @@ private:
         qint32 Id;
         TGridRegion Region;
     };
-    static constexpr qint32 BandRows = 64;
-    static constexpr qint32 MaxBands = 64;
+    // Every lookup reads a whole band, and a sheet's rows each hold a few
+    // ranges of their own, so bands are kept short; regions up to 4,096 rows
+    // are still filed band by band.
+    static constexpr qint32 BandRows = 16;
+    static constexpr qint32 MaxBands = 256;
 
     static qint32 BandOf(qint32 Row) { return Row < 0 ? -1 : Row / BandRows; }
     static bool IsTall(const TGridRegion& R) { return BandOf(R.LastRow) - BandOf(R.FirstRow) >= MaxBands; }

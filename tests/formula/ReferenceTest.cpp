@@ -38,6 +38,40 @@ TEST(FormulaReferences, RelativeFormOfACellFormula)
     EXPECT_EQ(F.RCFormula(), "nosuch+1");
 }
 
+// Operators take their operands as children, so the tree holds the
+// references in another order than the text; the relative forms follow the
+// text.
+TEST(FormulaReferences, RelativeFormsFollowTheText)
+{
+    StartFormulaEngine();
+    TTestGrid Grid;
+    TFunction F(&Grid, TGridRegion::Cell(3, 1));
+    ResolveReferences(F, Grid);
+    struct TCase {
+        const char* Formula;
+        const char* Info;
+        const char* Relative;
+    };
+    const TCase Cases[] = {
+        { "-A1*(B2+A1)",
+            "<Format>-%s*(%s+%s)</Format><Arguments>RC[-2],R[1]C[-1],RC[-2]</Arguments>",
+            "-RC[-2]*(R[1]C[-1]+RC[-2])" },
+        { "IF(A1>B1,C2,B1)",
+            "<Format>IF(%s>%s,%s,%s)</Format><Arguments>RC[-2],RC[-1],R[1]C,RC[-1]</Arguments>",
+            "IF(RC[-2]>RC[-1],R[1]C,RC[-1])" },
+        { "2^A2-MAX(B1,nosuch,A1)*3",
+            "<Format>2^%s-MAX(%s,nosuch,%s)*3</Format><Arguments>R[1]C[-2],RC[-1],RC[-2]"
+            "</Arguments>",
+            "2^R[1]C[-2]-MAX(RC[-1],nosuch,RC[-2])*3" },
+        { "1+2", "<Format>1+2</Format><Arguments></Arguments>", "1+2" },
+    };
+    for (const TCase& C : Cases) {
+        F.SetFormula(QString::fromLatin1(C.Formula));
+        EXPECT_EQ(F.RCFormulaInfo(), QString::fromLatin1(C.Info)) << C.Formula;
+        EXPECT_EQ(F.RCFormula(), QString::fromLatin1(C.Relative)) << C.Formula;
+    }
+}
+
 TEST(FormulaReferences, RangesContributeEveryCellAndReferencesReadCellText)
 {
     StartFormulaEngine();

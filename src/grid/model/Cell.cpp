@@ -81,7 +81,9 @@ void TCell::CollectionJoined()
         G->CellLoaded(*this);
 }
 
-void TCell::SetCoord(TGridCell C)
+void TCell::SetCoord(TGridCell C) { PlaceAt(C, nullptr, nullptr); }
+
+void TCell::PlaceAt(TGridCell C, THead* KnownColHead, THead* KnownRowHead)
 {
     TRegion::SetCoord(TGridRegion::Cell(C.Col, C.Row));
     IGridHost* G = Grid();
@@ -94,8 +96,13 @@ void TCell::SetCoord(TGridCell C)
     if (Cell() != Number)
         if (TCellObject* Other = List->FindObject(Number); Other && Other != this)
             return;
-    fColHead = G->ColHeads()->GetHead(C.Col);
-    fRowHead = G->RowHeads()->GetHead(C.Row);
+    // A head that is not the one at C is not taken; GetHead finds that one.
+    auto Head = [](THeadList* List, THead* Known, qint32 At) {
+        return Known && Known->Collection() == List && Known->Cell() == At ? Known
+                                                                           : List->GetHead(At);
+    };
+    fColHead = Head(G->ColHeads(), KnownColHead, C.Col);
+    fRowHead = Head(G->RowHeads(), KnownRowHead, C.Row);
     SetCell(Number);
 }
 

@@ -61,6 +61,9 @@ private:
 
     // Row * ColCount + Col of the grid's data area.
     static TCellNumber NumberOf(IGridHost& Grid, TGridCell Cell);
+    // SetCoord's work, taking the heads at Cell where the caller has them
+    // (none where it has not).
+    void PlaceAt(TGridCell Cell, THead* KnownColHead, THead* KnownRowHead);
     // The region and number a cell has before it joins its list.
     void StorePlace(const TGridRegion& Region, TCellNumber Number)
     {

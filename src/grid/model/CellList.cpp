@@ -46,11 +46,13 @@ TCell* TCellList::Add(qint32 ACol, qint32 ARow)
     return AddAt(ACol, ARow, At);
 }
 
-TCell* TCellList::AddAt(qint32 ACol, qint32 ARow, int At)
+TCell* TCellList::AddAt(
+    qint32 ACol, qint32 ARow, int At, THead* ColHead, THead* RowHead, bool HeadsKnown)
 {
     IGridHost* G = Grid();
     TDrawCellInfo Info;
-    const bool HasFormat = G->GetCellFormat(ACol, ARow, Info);
+    const bool HasFormat = HeadsKnown ? G->GetNewCellFormat(ACol, ARow, ColHead, RowHead, Info)
+                                      : G->GetCellFormat(ACol, ARow, Info);
     TCollectionUpdate Update(*this);
     // A cell whose number is free joins the list in its final place with its
     // number and position already set, so that SetCoord below neither moves
@@ -76,7 +78,7 @@ TCell* TCellList::AddAt(qint32 ACol, qint32 ARow, int At)
         if (G->ControlFont())
             Cell->SetFont(*G->ControlFont());
     }
-    Cell->SetCoord(TGridCell { ACol, ARow });
+    Cell->PlaceAt(TGridCell { ACol, ARow }, ColHead, RowHead);
     return Cell;
 }
 
@@ -106,6 +108,17 @@ TCell* TCellList::GetCell(qint32 Col, qint32 Row)
     if (!G || !G->GridArea().Contains(Col, Row))
         return nullptr;
     return AddAt(Col, Row, At);
+}
+
+TCell* TCellList::GetCell(qint32 Col, qint32 Row, THead* ColHead, THead* RowHead)
+{
+    int At = 0;
+    if (Find(Col, Row, At))
+        return Items(At);
+    IGridHost* G = Grid();
+    if (!G || !G->GridArea().Contains(Col, Row))
+        return nullptr;
+    return AddAt(Col, Row, At, ColHead, RowHead, true);
 }
 
 TCell* TCellList::FindCell(qint32 Col, qint32 Row) const

@@ -21,6 +21,10 @@ public:
     // or without a grid.
     TCell* Add(qint32 ACol, qint32 ARow);
     TCell* GetCell(qint32 Col, qint32 Row);
+    // The same, for a caller that has looked up the heads at (Col, Row)
+    // already (none where a head does not exist), so that a new cell does not
+    // look them up again.
+    TCell* GetCell(qint32 Col, qint32 Row, THead* ColHead, THead* RowHead);
     TCell* FindCell(qint32 Col, qint32 Row) const;
 
     using TCellObjectList::Find;
@@ -39,7 +43,8 @@ protected:
 private:
     // Add's work once the search has found no cell at (ACol, ARow) and At is
     // where one belongs.
-    TCell* AddAt(qint32 ACol, qint32 ARow, int At);
+    TCell* AddAt(qint32 ACol, qint32 ARow, int At, THead* ColHead = nullptr,
+        THead* RowHead = nullptr, bool HeadsKnown = false);
     // Whether no cell has Number; then Index, on entry a guess, is where a
     // cell with it belongs.
     bool NumberPlace(TCellNumber Number, int& Index) const;

@@ -7,6 +7,7 @@
 #include <QString>
 
 class TGridFont;
+class THead;
 class TDrawCellInfo;
 class THeadList;
 class TCellList;
@@ -51,6 +52,15 @@ public:
     // Fills Info with the effective format of a cell; false when the grid
     // cannot compute it.
     virtual bool GetCellFormat(qint32 ACol, qint32 ARow, TDrawCellInfo& Info) = 0;
+    // The same for a position that has no cell yet, whose heads the caller
+    // has looked up already (none where a head does not exist).
+    virtual bool GetNewCellFormat(
+        qint32 ACol, qint32 ARow, THead* ColHead, THead* RowHead, TDrawCellInfo& Info)
+    {
+        Q_UNUSED(ColHead);
+        Q_UNUSED(RowHead);
+        return GetCellFormat(ACol, ARow, Info);
+    }
     virtual QString GetRegionName(const TGridRegion& Region) const = 0;
 
     virtual void CollectionChanged(TGridObjectCollection& Collection,
