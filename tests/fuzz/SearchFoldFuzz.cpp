@@ -5,6 +5,7 @@
 #include "platform/db/SearchFold.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -36,7 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string folded = Folded(text);
     QString reference;
     FoldUtf8ToUtf16(bytes, int(text.size()), reference);
-    if (QString::fromUtf8(folded.data(), qsizetype(folded.size())) != reference)
+    // The fold keeps a leading byte-order mark as a character; so must the decoding that
+    // compares it, or every text beginning with one would count as a disagreement.
+    QStringDecoder keepingMark(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString decoded = keepingMark(QByteArrayView(folded.data(), qsizetype(folded.size())));
+    if (decoded != reference)
         abort();
 
     const QString p = QString::fromUtf8(pattern.data(), qsizetype(pattern.size()));
