@@ -412,9 +412,18 @@ TCellStates TGridObject::CellState(qint32 ACol, qint32 ARow) const
     return S;
 }
 
+// The format a new cell object starts with is the cell's own look: a cell made by the
+// editor's write must not keep the editor's line layout, under which its text would be
+// laid out line by line ever after.
+static TCellStates FormatState(TCellStates State)
+{
+    State.Exclude(csEditor);
+    return State;
+}
+
 bool TGridObject::GetCellFormat(qint32 ACol, qint32 ARow, TDrawCellInfo& Info)
 {
-    GetCellInfo(ACol, ARow, CellState(ACol, ARow), Info);
+    GetCellInfo(ACol, ARow, FormatState(CellState(ACol, ARow)), Info);
     return true;
 }
 
@@ -429,7 +438,7 @@ bool TGridObject::GetNewCellFormat(
         ColHead = fColHeads->FindHead(ACol);
     if (!RowHead)
         RowHead = fRowHeads->FindHead(ARow);
-    BuildCellInfo(ACol, ARow, CellState(ACol, ARow), ColHead, RowHead, nullptr, Info);
+    BuildCellInfo(ACol, ARow, FormatState(CellState(ACol, ARow)), ColHead, RowHead, nullptr, Info);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "KeySequence.h"
 
 #include "formula/FormulaEngine.h"
+#include "grid/model/TextFlags.h"
 
 #include <QLocale>
 
@@ -86,4 +87,20 @@ TEST(GridCompose, ClickedCellsGoIntoTheFormula)
     EXPECT_EQ(F.Text(4, 4), "");
 }
 
+}
+
+// A cell object made by the editor's write starts with the cell's own look. It used to keep
+// the editor's line-by-line layout, under which an empty result stopped the paint.
+TEST(GridCompose, ACellMadeByTheEditorKeepsTheCellsOwnLayout)
+{
+    TComposeGrid F;
+    for (const char* Text : { "=1+2", "abc", "=B1" }) {
+        SCOPED_TRACE(Text);
+        F.G.FocusCell(3, 3, true, true);
+        F.Run({ Press(vkDelete), Type(Text), Press(vkReturn) }, Text);
+        ASSERT_NE(F.G.Cells().FindCell(3, 3), nullptr);
+        TDrawCellInfo After;
+        F.G.GetCellInfo(3, 3, TCellStates(), After);
+        EXPECT_EQ(After.Flags & 0x400u, 0u) << "the grid's own line layout is the editor's";
+    }
 }
