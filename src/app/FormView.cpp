@@ -39,6 +39,15 @@ void TFormView::gcFormParValSET(qint32 ARow, const QString& Value, bool& Handled
     Handled = true;
     if (Value == stored)
         return;
+    // Into an empty journal the write appends the record that is to hold the value: that
+    // move is the write's own, and must not take the value for one typed elsewhere.
+    const bool wasWriting = fWriting;
+    fWriting = true;
+    struct TRestore {
+        bool& Flag;
+        bool Value;
+        ~TRestore() { Flag = Value; }
+    } restore { fWriting, wasWriting };
     fJournal.StoreRow(ARow, Value);
 }
 
@@ -63,7 +72,7 @@ void TFormView::RecordMoved()
     // Every command writes an open editor before it moves the record; a move that came
     // without one (the data layer repositioning after a read) must not let the text go into
     // the record now current. It is closed unwritten, and the user sees what it held.
-    if (fGrid.Grid().EditorMode()) {
+    if (fGrid.Grid().EditorMode() && !fWriting) {
         const QString text = fGrid.Grid().EditorText().GetWideText();
         fGrid.DropEditor();
         fGrid.ReportRefusal(

@@ -49,4 +49,5 @@ public:
 private:
     TJournal& fJournal;
     TJournalGrid& fGrid;
+    bool fWriting = false; // a value of the editor is being stored into the record
 };

@@ -1,6 +1,7 @@
 #include "MainFormFixture.h"
 #include "app/FilterView.h"
 #include "app/FormView.h"
+#include "app/SearchEdit.h"
 #include "app/JournalGrid.h"
 #include "grid/GridObject.h"
 #include "grid/model/Head.h"
@@ -283,6 +284,23 @@ TEST_F(FormViewTest, TypingIntoAValueLetsTheNavigatorPostOrCancelIt)
     EXPECT_EQ(Query().State(), dsBrowse);
     EXPECT_EQ(StoredField("PATIENT", objNum).toString(), patient + QStringLiteral(" ml."));
     EXPECT_TRUE(fErrors.isEmpty()) << fErrors.join('\n').toStdString();
+}
+
+TEST_F(FormViewTest, AValueTypedIntoAnEmptyResultStartsTheRecordThatHoldsIt)
+{
+    fForm->SearchBox()->setText(QStringLiteral("ничего такого нет"));
+    fForm->ApplyQuery();
+    ASSERT_EQ(Query().RecordCount(), 0);
+    fGrid->setFocus();
+    Edit("BIRTH_YEAR", "1977");
+    Enter(*fGrid);
+    EXPECT_TRUE(fErrors.isEmpty()) << fErrors.join('\n').toStdString();
+    EXPECT_FALSE(fGrid->Grid().EditorMode());
+    EXPECT_EQ(Query().State(), dsInsert);
+    EXPECT_EQ(Current("BIRTH_YEAR"), "1977");
+    Edit("OBJ_NUM", "77001");
+    fForm->Post();
+    EXPECT_EQ(StoredField("BIRTH_YEAR", "77001").toInt(), 1977);
 }
 
 TEST_F(FormViewTest, AnEditorOpenWhileTheRecordMovesWithoutACommandWritesNowhere)
