@@ -304,8 +304,9 @@ TEST(CellList, AWriteTakesUpItsSearchOnlyWhileTheListIsUnchanged)
         EXPECT_EQ(Cell->Coord(), (TGridCell { 3, 3 })) << Case.Name;
         EXPECT_EQ(G.Cells.FindCell(3, 3), Cell) << Case.Name;
         EXPECT_EQ(G.Cells.Count(), Before ? Count : Count + 1) << Case.Name;
-        if (Before)
+        if (Before) {
             EXPECT_EQ(Cell, Before) << Case.Name;
+        }
         ExpectConsistent(G.Cells, Case.Name);
     }
 }
