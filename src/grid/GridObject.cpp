@@ -521,7 +521,8 @@ void TGridObject::SetCellValue(qint32 ACol, qint32 ARow, const QString& Text)
     // cell are looked up once for the check, the undo record and the write.
     THead* ColHead = fColHeads->FindHead(ACol);
     THead* RowHead = fRowHeads->FindHead(ARow);
-    TCell* Existing = fCells->FindCell(ACol, ARow);
+    const TCellList::TPlace Place = fCells->Locate(ACol, ARow);
+    TCell* Existing = Place.Cell;
     if (!Undoing && !CanEdit(ACol, ARow, TCellStates(), ColHead, RowHead, Existing))
         return;
     if (fUndoEnabled && !Undoing) {
@@ -540,7 +541,7 @@ void TGridObject::SetCellValue(qint32 ACol, qint32 ARow, const QString& Text)
     else if (RowHead && RowHead->SetEditText(ACol, ARow, State, ColHead, RowHead, Text))
         ;
     else if (TCell* Cell = Text.isEmpty() ? fCells->FindCell(ACol, ARow)
-                                          : fCells->GetCell(ACol, ARow, ColHead, RowHead))
+                                          : fCells->GetCell(ACol, ARow, ColHead, RowHead, Place))
         Cell->SetEditText(ACol, ARow, State, ColHead, RowHead, Text);
     InvalidateCell(ACol, ARow);
 }

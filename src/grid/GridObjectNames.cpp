@@ -32,8 +32,13 @@ QString TGridObject::GetColName(qint32 ACol) const
 
 QString TGridObject::GetCellName(qint32 ACol, qint32 ARow) const
 {
-    QString Result = GetColName(ACol);
-    Result += GetRowName(ARow);
+    // Every cell placed is named, so the name is allocated once at its full
+    // length instead of growing the column's name by the row's.
+    const QString Col = GetColName(ACol);
+    const QString Row = GetRowName(ARow);
+    QString Result(Col.size() + Row.size(), Qt::Uninitialized);
+    std::copy(Col.cbegin(), Col.cend(), Result.begin());
+    std::copy(Row.cbegin(), Row.cend(), Result.begin() + Col.size());
     return Result;
 }
 

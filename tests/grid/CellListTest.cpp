@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -265,4 +266,47 @@ TEST(CellList, NewCellWhenNumbersNoLongerFollowPositions)
     EXPECT_EQ(Free->Index(), 2);
     QString Fault;
     EXPECT_TRUE(G.Cells.TCellObjectList::CheckConsistency(&Fault)) << Fault.toStdString();
+}
+
+TEST(CellList, AWriteTakesUpItsSearchOnlyWhileTheListIsUnchanged)
+{
+    // A write searches for its cell once and creates it later; whatever
+    // happened to the list in between must not leave a second cell at one
+    // place, a cell out of order or a pointer to a deleted cell.
+    struct TCase {
+        const char* Name;
+        TGridCell Searched;
+        std::function<void(TFakeGridHost&)> Between;
+    };
+    const TCase Cases[] = {
+        { "nothing", { 3, 3 }, [](TFakeGridHost&) {} },
+        { "the cell made meanwhile", { 3, 3 }, [](TFakeGridHost& G) { G.Cells.GetCell(3, 3); } },
+        { "the cell deleted meanwhile", { 4, 4 },
+            [](TFakeGridHost& G) { G.Cells.Delete(G.Cells.FindCell(4, 4)->Index()); } },
+        { "a cell made before it", { 3, 3 }, [](TFakeGridHost& G) { G.Cells.GetCell(1, 1); } },
+        { "a cell moved onto it", { 3, 3 },
+            [](TFakeGridHost& G) {
+                G.Cells.FindCell(2, 6)->SetCoord(TGridCell { 3, 3 });
+            } },
+        { "another place searched", { 5, 2 }, [](TFakeGridHost&) {} },
+    };
+    for (const TCase& Case : Cases) {
+        TFakeGridHost G({ 1, 1, 9, 99 });
+        for (TGridCell C : { TGridCell { 4, 4 }, TGridCell { 2, 6 }, TGridCell { 7, 2 } })
+            G.Cells.GetCell(C.Col, C.Row);
+        const TCellList::TPlace Place = G.Cells.Locate(Case.Searched.Col, Case.Searched.Row);
+        EXPECT_EQ(Place.Cell, G.Cells.FindCell(Case.Searched.Col, Case.Searched.Row)) << Case.Name;
+        Case.Between(G);
+        const TCell* Before = G.Cells.FindCell(3, 3);
+        const int Count = G.Cells.Count();
+        TCell* Cell = G.Cells.GetCell(3, 3, nullptr, nullptr, Place);
+        ASSERT_NE(Cell, nullptr) << Case.Name;
+        EXPECT_EQ(Cell->Coord(), (TGridCell { 3, 3 })) << Case.Name;
+        EXPECT_EQ(G.Cells.FindCell(3, 3), Cell) << Case.Name;
+        EXPECT_EQ(G.Cells.Count(), Before ? Count : Count + 1) << Case.Name;
+        if (Before) {
+            EXPECT_EQ(Cell, Before) << Case.Name;
+        }
+        ExpectConsistent(G.Cells, Case.Name);
+    }
 }

@@ -112,9 +112,19 @@ TCell* TCellList::GetCell(qint32 Col, qint32 Row)
 
 TCell* TCellList::GetCell(qint32 Col, qint32 Row, THead* ColHead, THead* RowHead)
 {
-    int At = 0;
-    if (Find(Col, Row, At))
-        return Items(At);
+    return GetCell(Col, Row, ColHead, RowHead, Locate(Col, Row));
+}
+
+TCell* TCellList::GetCell(
+    qint32 Col, qint32 Row, THead* ColHead, THead* RowHead, const TPlace& Place)
+{
+    // A place found before the list last changed may name a cell since
+    // removed, or miss one since added; only a current one is taken up.
+    const bool Current = Place.Col == Col && Place.Row == Row && Place.Version == Store().Version();
+    const TPlace Here = Current ? Place : Locate(Col, Row);
+    if (Here.Cell)
+        return Here.Cell;
+    const int At = Here.Index;
     IGridHost* G = Grid();
     if (!G || !G->GridArea().Contains(Col, Row))
         return nullptr;
@@ -132,6 +142,22 @@ TCell* TCellList::FindCell(qint32 Col, qint32 Row) const
         0, Count(), [Position](const TItemKey& K) { return K.Position < Position; }, &Key, &Item);
     return Key && Key->Number >= 0 && Key->Position == Position ? static_cast<TCell*>(Item)
                                                                 : nullptr;
+}
+
+TCellList::TPlace TCellList::Locate(qint32 Col, qint32 Row) const
+{
+    TPlace Place;
+    Place.Col = Col;
+    Place.Row = Row;
+    Place.Version = Store().Version();
+    const qint64 Position = TItemKey::PositionOf(Col, Row);
+    const TItemKey* Key = nullptr;
+    TGridObjectCollectionItem* Item = nullptr;
+    Place.Index = Store().LowerBound(
+        0, Count(), [Position](const TItemKey& K) { return K.Position < Position; }, &Key, &Item);
+    if (Key && Key->Number >= 0 && Key->Position == Position)
+        Place.Cell = static_cast<TCell*>(Item);
+    return Place;
 }
 
 bool TCellList::Find(qint32 Col, qint32 Row, int& Index) const

@@ -27,6 +27,22 @@ public:
     TCell* GetCell(qint32 Col, qint32 Row, THead* ColHead, THead* RowHead);
     TCell* FindCell(qint32 Col, qint32 Row) const;
 
+    // What one search by position found: the cell there (as FindCell finds
+    // it) or none, the index of the cell or of the place a new one takes, and
+    // the list's version at the time.
+    struct TPlace {
+        TCell* Cell = nullptr;
+        qint32 Col = 0;
+        qint32 Row = 0;
+        int Index = 0;
+        quint64 Version = 0;
+    };
+    TPlace Locate(qint32 Col, qint32 Row) const;
+    // GetCell(Col, Row, ColHead, RowHead), taking up Place instead of
+    // searching again when Place was found at (Col, Row) and the list has not
+    // changed since.
+    TCell* GetCell(qint32 Col, qint32 Row, THead* ColHead, THead* RowHead, const TPlace& Place);
+
     using TCellObjectList::Find;
     // Binary search by (row, column) of the cells' regions: the match or the
     // insertion point.

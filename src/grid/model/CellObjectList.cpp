@@ -24,8 +24,13 @@ bool TCellObjectList::Find(TCellNumber Cell, int& Index) const
 
 TCellObject* TCellObjectList::FindObject(TCellNumber Cell) const
 {
-    int Index = 0;
-    return Find(Cell, Index) ? Items(Index) : nullptr;
+    // The search hands over the item with its key, sparing a second walk to
+    // its block; every write looks up its column and row heads here.
+    const TItemKey* Key = nullptr;
+    TGridObjectCollectionItem* Item = nullptr;
+    Store().LowerBound(
+        0, Count(), [Cell](const TItemKey& K) { return K.Number < Cell; }, &Key, &Item);
+    return Key && Key->Number == Cell ? static_cast<TCellObject*>(Item) : nullptr;
 }
 
 void TCellObjectList::Exchange(int Index1, int Index2)

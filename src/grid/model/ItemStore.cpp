@@ -23,6 +23,7 @@ void TItemStore::SetKey(size_t BI, int Offset, const TItemKey& Key)
 {
     TBlock& B = *fBlocks[BI];
     B.Keys[Offset] = Key;
+    ++fVersion;
     if (Offset == B.Size - 1)
         fLastKeys[BI] = Key;
 }
@@ -116,6 +117,7 @@ TGridObjectCollectionItem* TItemStore::Remove(int Index)
     TBlock& B = *fBlocks[BI];
     const int Offset = Index - fStarts[BI];
     TGridObjectCollectionItem* Item = B.Items[Offset];
+    ++fVersion;
     std::copy(B.Items + Offset + 1, B.Items + B.Size, B.Items + Offset);
     std::copy(B.Keys + Offset + 1, B.Keys + B.Size, B.Keys + Offset);
     --B.Size;
@@ -159,6 +161,7 @@ void TItemStore::RefreshAt(int Index)
 
 void TItemStore::Assign(const std::vector<TGridObjectCollectionItem*>& Items)
 {
+    ++fVersion;
     fBlocks.clear();
     fStarts.clear();
     fLastKeys.clear();

@@ -44,6 +44,9 @@ public:
     // Replaces the whole order at once; used by sorting.
     void Assign(const std::vector<TGridObjectCollectionItem*>& Items);
     std::vector<TGridObjectCollectionItem*> ToVector() const;
+    // Grows with every change of the stored order or keys, so that a caller
+    // holding the answer of a search can tell whether it still stands.
+    quint64 Version() const { return fVersion; }
     // Verifies block sizes, starts, back references and every stored key
     // against its item; returns false on the first fault.
     bool CheckConsistency() const;
@@ -76,6 +79,7 @@ private:
     std::vector<int> fStarts;
     std::vector<TItemKey> fLastKeys;
     int fCount = 0;
+    quint64 fVersion = 0;
 };
 
 template <typename T, typename F>
