@@ -129,7 +129,10 @@ TEST(Clipboard, OneBracketIsOneChangeAndACopyReplacesEverything)
 {
     TClipboardFixture F;
     int Changes = 0;
-    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [&] { ++Changes; });
+    // The counter lives in this test; the connection must end with it, or a later test's
+    // change of the clipboard would count into a gone variable.
+    QObject Scope;
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &Scope, [&] { ++Changes; });
     F.C.Open();
     F.C.Open();
     F.C.SetAsHTML(QByteArray("<p>old</p>"));
