@@ -126,8 +126,13 @@ TMainForm::TMainForm(const QString& dataDir, const QString& database, QWidget* p
 
 TMainForm::~TMainForm()
 {
-    // The views read the journal, a member, as they go; they go first.
+    // The views read the journal, a member, as they go; they go first. The filters go
+    // before them: a tab set being taken apart still sends events, and the filter would
+    // ask it for its tab bar.
     hide();
+    fPages->tabBar()->removeEventFilter(this);
+    fPages->removeEventFilter(this);
+    fDBGrid1->removeEventFilter(this);
     delete centralWidget();
 }
 
