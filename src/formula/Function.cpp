@@ -47,23 +47,36 @@ void TFunction::Clear()
     ReleaseTree();
 }
 
-void TFunction::RelativeReferences(QVarLengthArray<const TReference*, 16>& Out) const
+namespace {
+
+// Visits every token under Root, with a stack of its own: trees may be
+// 100,000 levels deep.
+template <class TVisit> void ForEachTokenBelow(const TToken& Root, TVisit&& Visit)
 {
     QVarLengthArray<const TToken*, 64> Pending;
-    for (const TToken* T : fItems)
-        Pending.push_back(T);
+    for (qsizetype I = 0; I < Root.Count(); ++I)
+        Pending.push_back(Root.Items(I));
     while (!Pending.empty()) {
         const TToken* T = Pending.back();
         Pending.pop_back();
-        if (T->State() == vsReference) {
-            const auto* R = static_cast<const TReference*>(T);
-            // A name the grid could not resolve stays as written.
-            if (!R->RCName().isEmpty())
-                Out.push_back(R);
-        }
-        for (const TToken* Child : T->fItems)
-            Pending.push_back(Child);
+        Visit(*T);
+        for (qsizetype I = 0; I < T->Count(); ++I)
+            Pending.push_back(T->Items(I));
     }
+}
+
+}
+
+void TFunction::RelativeReferences(QVarLengthArray<const TReference*, 16>& Out) const
+{
+    ForEachTokenBelow(*this, [&Out](const TToken& T) {
+        if (T.State() != vsReference)
+            return;
+        const auto& R = static_cast<const TReference&>(T);
+        // A name the grid could not resolve stays as written.
+        if (!R.RCName().isEmpty())
+            Out.push_back(&R);
+    });
     // Operators take their operands as children, so the tree's order is not
     // the text's.
     std::sort(Out.begin(), Out.end(),
@@ -233,17 +246,10 @@ void TFunction::FitTree()
 size_t TFunction::CountTreeBytes() const
 {
     size_t Bytes = TTokenArena::Footprint(size_t(Count()) * sizeof(TToken*));
-    QVarLengthArray<const TToken*, 64> Pending;
-    for (const TToken* T : fItems)
-        Pending.push_back(T);
-    while (!Pending.empty()) {
-        const TToken* T = Pending.back();
-        Pending.pop_back();
-        Bytes += TTokenArena::Footprint(T->CloneSize())
-            + TTokenArena::Footprint(size_t(T->Count()) * sizeof(TToken*));
-        for (const TToken* Child : T->fItems)
-            Pending.push_back(Child);
-    }
+    ForEachTokenBelow(*this, [&Bytes](const TToken& T) {
+        Bytes += TTokenArena::Footprint(T.CloneSize())
+            + TTokenArena::Footprint(size_t(T.Count()) * sizeof(TToken*));
+    });
     return Bytes;
 }
 
