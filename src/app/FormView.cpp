@@ -6,6 +6,8 @@
 #include "grid/Undo.h"
 #include "grid/model/Head.h"
 
+#include <QScopedValueRollback>
+
 TFormView::TFormView(TJournal& journal, TJournalGrid& grid, QObject* parent)
     : QObject(parent)
     , fJournal(journal)
@@ -41,13 +43,7 @@ void TFormView::gcFormParValSET(qint32 ARow, const QString& Value, bool& Handled
         return;
     // Into an empty journal the write appends the record that is to hold the value: that
     // move is the write's own, and must not take the value for one typed elsewhere.
-    const bool wasWriting = fWriting;
-    fWriting = true;
-    struct TRestore {
-        bool& Flag;
-        bool Value;
-        ~TRestore() { Flag = Value; }
-    } restore { fWriting, wasWriting };
+    const QScopedValueRollback<bool> writing(fWriting, true);
     fJournal.StoreRow(ARow, Value);
 }
 

@@ -32,14 +32,9 @@ QString TGridObject::GetColName(qint32 ACol) const
 
 QString TGridObject::GetCellName(qint32 ACol, qint32 ARow) const
 {
-    // Every cell placed is named, so the name is allocated once at its full
-    // length instead of growing the column's name by the row's.
-    const QString Col = GetColName(ACol);
-    const QString Row = GetRowName(ARow);
-    QString Result(Col.size() + Row.size(), Qt::Uninitialized);
-    std::copy(Col.cbegin(), Col.cend(), Result.begin());
-    std::copy(Row.cbegin(), Row.cend(), Result.begin() + Col.size());
-    return Result;
+    // Every cell placed is named; the sum is allocated once at its full
+    // length, where a format string would parse and grow.
+    return GetColName(ACol) + GetRowName(ARow);
 }
 
 QString TGridObject::GetRegionName(const TGridRegion& Coord) const

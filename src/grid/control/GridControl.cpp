@@ -1,5 +1,4 @@
 #include "grid/control/GridControl.h"
-#include "grid/model/GridTrace.h"
 
 #include "grid/GridObject.h"
 #include "grid/Undo.h"
@@ -11,6 +10,7 @@
 #include "grid/control/InplaceEdit.h"
 #include "grid/control/PainterCanvas.h"
 #include "grid/control/ScrollThrottle.h"
+#include "grid/model/GridTrace.h"
 #include "platform/misc/QtClipboard.h"
 #include "text/MyClipboard.h"
 
