@@ -1,4 +1,5 @@
 #include "FakeGridHost.h"
+#include "grid/model/GridError.h"
 #include "grid/model/GridTrace.h"
 #include "grid/model/Range.h"
 #include "grid/model/TextFlags.h"
@@ -44,6 +45,21 @@ TEST(CellList, CellsArePlacedByPosition)
     EXPECT_EQ(G.Cells.FindCell(0, 5), nullptr);
     ExpectConsistent(G.Cols, "cols");
     ExpectConsistent(G.Rows, "rows");
+}
+
+TEST(CellList, NamesFollowPlacesUntilGivenOne)
+{
+    TFakeGridHost G({ 1, 1, 9, 99 });
+    TCell* A = G.Cells.GetCell(2, 3);
+    TCell* B = G.Cells.GetCell(4, 5);
+    // A name given by place is still a name another cell may not take.
+    EXPECT_THROW(B->SetName(QStringLiteral("2.3")), EGridError);
+    EXPECT_EQ(G.Cells.FindItem(QStringLiteral("4.5")), B);
+    B->SetName(QStringLiteral("Итог"));
+    EXPECT_EQ(G.Cells.FindItem(QStringLiteral("итог")), B);
+    EXPECT_EQ(B->DisplayName(), QStringLiteral("Итог"));
+    A->SetCoord(TGridCell { 7, 8 });
+    EXPECT_EQ(A->Name(), QStringLiteral("7.8"));
 }
 
 TEST(CellList, RefusesPositionsOutsideDataArea)

@@ -193,7 +193,7 @@ void TCellList::UpdateIndexes()
             if (At.Col < 0 || At.Row < 0 || C->RegionCoord() == Place)
                 continue;
             C->StorePlace(Place, TCell::NumberOf(*G, At));
-            C->StoreName(G->GetRegionName(Place));
+            C->NameAfterPlace();
         }
     Sort();
 }

@@ -171,27 +171,28 @@ void TGridObjectCollectionItem::SetIndex(int Value)
 
 void TGridObjectCollectionItem::SetNameValue(const QString& Value)
 {
-    if (Value.compare(fName, Qt::CaseInsensitive) == 0)
+    if (Value.compare(GetName(), Qt::CaseInsensitive) == 0)
         return;
     if (!Value.isEmpty() && fCollection) {
         TGridObjectCollectionItem* Other = fCollection->FindItem(Value);
         if (Other && Other != this)
             throw EGridError(QStringLiteral("A object named %1 already exists").arg(Value));
     }
-    fName = Value;
+    StoreName(Value);
     Changed(false);
 }
 
 QString TGridObjectCollectionItem::DisplayName() const
 {
-    return fName.isEmpty() ? ClassName() : fName;
+    const QString Name = GetName();
+    return Name.isEmpty() ? ClassName() : Name;
 }
 
 void TGridObjectCollectionItem::Assign(const TPersistent& Source)
 {
     if (const auto* Other = dynamic_cast<const TGridObjectCollectionItem*>(&Source)) {
         if (Other != this)
-            fName = Other->fName;
+            StoreName(Other->GetName());
         return;
     }
     TPersistent::Assign(Source);

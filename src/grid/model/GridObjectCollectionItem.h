@@ -33,7 +33,7 @@ public:
     virtual QString DisplayName() const;
     // Puts back a stored name as it was saved, without the uniqueness check
     // (names given by position may repeat).
-    void RestoreName(const QString& Value) { fName = Value; }
+    void RestoreName(const QString& Value) { StoreName(Value); }
 
     // What an ordered collection sorts and searches the item by.
     virtual TItemKey SortKey() const { return {}; }
@@ -49,7 +49,20 @@ protected:
     void Detach();
     // The name is stored without the uniqueness check (names given by
     // position may repeat).
-    void StoreName(const QString& Value) { fName = Value; }
+    void StoreName(const QString& Value)
+    {
+        fName = Value;
+        fNamedByPlace = false;
+    }
+    // From now on the item is called after its place, whatever that is when
+    // the name is asked for. A sheet places a great many cells and asks few
+    // of them their names, so the name is composed only when it is asked for.
+    void NameAfterPlace()
+    {
+        fName.clear();
+        fNamedByPlace = true;
+    }
+    bool NamedByPlace() const { return fNamedByPlace; }
     virtual void CollectionJoined() { }
     // Must follow every change of what SortKey returns, so that the
     // collection's copy of the key stays in step.
@@ -62,5 +75,6 @@ private:
     TGridObjectCollection* fCollection = nullptr;
     void* fStoreBlock = nullptr;
     int fID = 0;
+    bool fNamedByPlace = false;
     QString fName;
 };

@@ -73,9 +73,17 @@ void TRegion::StoreCoord(const TGridRegion& Value)
 void TRegion::SetCoord(const TGridRegion& Region)
 {
     StoreCoord(Region);
-    if (IGridHost* G = Grid())
-        StoreName(G->GetRegionName(Region));
+    if (Grid())
+        NameAfterPlace();
     SignalChange();
+}
+
+QString TRegion::GetName() const
+{
+    if (NamedByPlace())
+        if (IGridHost* G = Grid())
+            return G->GetRegionName(fCoord);
+    return TCellObject::GetName();
 }
 
 TColor TRegion::GetColor() const

@@ -48,6 +48,7 @@ public:
     bool CyclicalChecking() const { return fCyclicalChecking; }
     void SetCyclicalChecking(bool Value) { fCyclicalChecking = Value; }
 
+    QString GetName() const override;
     TItemKey SortKey() const override
     {
         return { Cell(), TItemKey::PositionOf(fCoord.FirstCol, fCoord.FirstRow) };
