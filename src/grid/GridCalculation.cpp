@@ -123,6 +123,16 @@ template <typename TOut> void TGridCalculation::Precedents(TCell& Cell, TOut& Ou
             }
             continue;
         }
+        // A few columns, the usual width of a formula's range, are read
+        // place by place once the list answers that without a search.
+        constexpr qint64 FewColumns = 16;
+        if (qint64(R.LastCol) - R.FirstCol < FewColumns && Cells.FindsByPlace()) {
+            for (qint32 Row = R.FirstRow; Row <= R.LastRow; ++Row)
+                for (qint32 Col = R.FirstCol; Col <= R.LastCol; ++Col)
+                    if (TCell* P = Cells.FindCell(Col, Row))
+                        Take(P);
+            continue;
+        }
         for (qint32 Row = R.FirstRow; Row <= R.LastRow; ++Row) {
             Cells.Find(R.FirstCol, Row, Index);
             for (; Index < Cells.Count(); ++Index) {
@@ -408,8 +418,13 @@ void TGridCalculation::CalculateAll()
     if (!fGrid.EnableCalculation())
         return;
     TCellList& Cells = fGrid.Cells();
+    // A calculation leaves the list as it is, so it is read once; should a
+    // handler change it after all, the walk goes on by index as the list is
+    // then.
+    const std::vector<TCell*> All = Cells.AllCells();
+    const quint64 Version = Cells.Version();
     for (int I = 0; I < Cells.Count(); ++I) {
-        TCell* C = Cells.Items(I);
+        TCell* C = Cells.Version() == Version ? All[size_t(I)] : Cells.Items(I);
         if (C->IsFormula() || C->Loaded())
             Calculate(*C);
     }

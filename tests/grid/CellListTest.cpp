@@ -284,6 +284,46 @@ TEST(CellList, NewCellWhenNumbersNoLongerFollowPositions)
     EXPECT_TRUE(G.Cells.TCellObjectList::CheckConsistency(&Fault)) << Fault.toStdString();
 }
 
+TEST(CellList, SearchedOftenTheListAnswersAsItsSearchDoes)
+{
+    // A list searched many times without a change answers from an index;
+    // every answer must be the one a search gives (Locate searches always),
+    // also right after the list has changed and for a list whose numbers no
+    // longer follow positions.
+    TFakeGridHost G({ 1, 1, 20, 400 });
+    std::mt19937 Random(11);
+    for (int I = 0; I < 1500; ++I)
+        G.Cells.GetCell(qint32(1 + Random() % 20), qint32(1 + Random() % 400));
+    auto Check = [&G](const std::string& Case) {
+        for (int Round = 0; Round < 2; ++Round)
+            for (qint32 Row = 0; Row <= 401; ++Row)
+                for (qint32 Col = 0; Col <= 21; ++Col)
+                    ASSERT_EQ(G.Cells.FindCell(Col, Row), G.Cells.Locate(Col, Row).Cell)
+                        << Case << " at " << Col << "," << Row << ", round " << Round;
+    };
+    Check("filled");
+    EXPECT_TRUE(G.Cells.FindsByPlace());
+    G.Cells.Delete(G.Cells.FindCell(G.Cells.Items(7)->FirstCol(), G.Cells.Items(7)->FirstRow())->Index());
+    Check("deleted");
+    TCell* Moved = G.Cells.Items(100);
+    const TGridCell To { 20, 400 };
+    if (TCell* There = G.Cells.FindCell(To.Col, To.Row))
+        G.Cells.Delete(There->Index());
+    Moved->SetCoord(To);
+    Check("moved");
+    EXPECT_EQ(G.Cells.FindCell(To.Col, To.Row), Moved);
+    G.fArea = { 1, 1, 9, 400 };
+    TCell* Unnumbered = nullptr;
+    for (qint32 Row = 1; Row <= 400 && !Unnumbered; ++Row)
+        for (qint32 Col = 1; Col <= 9 && !Unnumbered; ++Col)
+            if (!G.Cells.FindCell(Col, Row))
+                if (TCell* C = G.Cells.GetCell(Col, Row); C->Cell() < 0)
+                    Unnumbered = C;
+    ASSERT_NE(Unnumbered, nullptr);
+    Check("unnumbered");
+    EXPECT_FALSE(G.Cells.FindsByPlace());
+}
+
 TEST(CellList, AWriteTakesUpItsSearchOnlyWhileTheListIsUnchanged)
 {
     // A write searches for its cell once and creates it later; whatever

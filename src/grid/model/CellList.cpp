@@ -136,12 +136,24 @@ TCell* TCellList::FindCell(qint32 Col, qint32 Row) const
     // The item comes with its key, sparing a second walk to its block; a
     // formula reads cells by place many times per calculation.
     const qint64 Position = TItemKey::PositionOf(Col, Row);
-    const TItemKey* Key = nullptr;
     TGridObjectCollectionItem* Item = nullptr;
+    if (fPositions.Find(Store(), Position, Item))
+        return static_cast<TCell*>(Item);
+    const TItemKey* Key = nullptr;
     Store().LowerBound(
         0, Count(), [Position](const TItemKey& K) { return K.Position < Position; }, &Key, &Item);
     return Key && Key->Number >= 0 && Key->Position == Position ? static_cast<TCell*>(Item)
                                                                 : nullptr;
+}
+
+std::vector<TCell*> TCellList::AllCells() const
+{
+    std::vector<TCell*> Result;
+    Result.reserve(size_t(Count()));
+    Store().ForEach([&Result](const TItemKey&, TGridObjectCollectionItem* Item) {
+        Result.push_back(static_cast<TCell*>(Item));
+    });
+    return Result;
 }
 
 TCellList::TPlace TCellList::Locate(qint32 Col, qint32 Row) const

@@ -2,6 +2,7 @@
 
 #include "grid/model/Cell.h"
 #include "grid/model/CellObjectList.h"
+#include "grid/model/PositionIndex.h"
 
 class THead;
 
@@ -26,6 +27,15 @@ public:
     // look them up again.
     TCell* GetCell(qint32 Col, qint32 Row, THead* ColHead, THead* RowHead);
     TCell* FindCell(qint32 Col, qint32 Row) const;
+    // Whether FindCell answers without a search for the list as it is now;
+    // then reading a small region cell by cell costs no more than walking
+    // the list along it.
+    bool FindsByPlace() const { return fPositions.Ready(Store()); }
+    // Every cell in order, read in one pass instead of a search per index;
+    // the list's version tells a caller that may change the list meanwhile
+    // whether they still stand.
+    std::vector<TCell*> AllCells() const;
+    quint64 Version() const { return Store().Version(); }
 
     // What one search by position found: the cell there (as FindCell finds
     // it) or none, the index of the cell or of the place a new one takes, and
@@ -64,4 +74,6 @@ private:
     // Whether no cell has Number; then Index, on entry a guess, is where a
     // cell with it belongs.
     bool NumberPlace(TCellNumber Number, int& Index) const;
+
+    TPositionIndex fPositions;
 };

@@ -44,6 +44,13 @@ public:
     // Replaces the whole order at once; used by sorting.
     void Assign(const std::vector<TGridObjectCollectionItem*>& Items);
     std::vector<TGridObjectCollectionItem*> ToVector() const;
+    // Calls F(key, item) for every item in order; F must not change the store.
+    template <typename F> void ForEach(F Visit) const
+    {
+        for (const auto& B : fBlocks)
+            for (int I = 0; I < B->Size; ++I)
+                Visit(B->Keys[I], B->Items[I]);
+    }
     // Grows with every change of the stored order or keys, so that a caller
     // holding the answer of a search can tell whether it still stands.
     quint64 Version() const { return fVersion; }
