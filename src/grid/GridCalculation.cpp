@@ -292,6 +292,7 @@ void TGridCalculation::Parse(TCell& Cell)
 
 void TGridCalculation::Evaluate(TCell& Cell)
 {
+    fAnyEvaluated = true;
     if (!Cell.CyclicalReference()) {
         try {
             FormulaOf(Cell)->Function().Calculate();
@@ -385,6 +386,10 @@ void TGridCalculation::CellChanged(TGridCell At)
         Changed.push_back(At);
     const std::span<const TGridCell> All = Changed.empty() ? std::span<const TGridCell>(&At, 1)
                                                            : std::span<const TGridCell>(Changed);
+    // Before the first calculation every formula is still due, so a sheet
+    // written with calculation off (a load) has nothing to mark.
+    if (!fGrid.EnableCalculation() && !fAnyEvaluated)
+        return;
     std::vector<TCell*> Due = Reset(All);
     if (!fGrid.EnableCalculation())
         return;

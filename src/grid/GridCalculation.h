@@ -83,4 +83,7 @@ private:
     std::vector<TGridCell> fFlagChanged;
     quint64 fWalkCount = 0;
     bool fMayHoldLoaded = false;
+    // Whether any formula has been calculated; until then none needs
+    // marking as due.
+    bool fAnyEvaluated = false;
 };

@@ -162,6 +162,12 @@ TEST(GridCalculationTest, SwitchingCalculationOnCalculates)
     EXPECT_EQ(F.Shown("A2"), "");
     F.G.SetEnableCalculation(true);
     EXPECT_EQ(F.Shown("A2"), "5");
+    // Once calculated, a formula is due again only when marked so.
+    F.G.SetEnableCalculation(false);
+    F.Set("A1", "10");
+    EXPECT_EQ(F.Shown("A2"), "5");
+    F.G.SetEnableCalculation(true);
+    EXPECT_EQ(F.Shown("A2"), "11");
 }
 
 TEST(GridCalculationTest, ValueOfNeverCalculatedCell)
