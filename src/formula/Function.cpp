@@ -338,8 +338,13 @@ void TFunction::TokenFound(QStringView Term, qint32 Position, qint32 Length, qin
     Token->SetStartToken(StartToken);
     AddItem(Token, Arena);
     fParse->TreeBytes += TTokenArena::Footprint(Token->CloneSize()) + sizeof(TToken*);
+    ValidateToken(*Token);
+}
+
+void TFunction::ValidateToken(TToken& Token)
+{
     if (fEvents && fEvents->OnValidateToken)
-        fEvents->OnValidateToken(*this, *Token);
+        fEvents->OnValidateToken(*this, Token);
 }
 
 void TFunction::OperationFound(

@@ -69,6 +69,9 @@ protected:
         qint32 Level, bool StartToken);
     virtual void OperationFound(
         QStringView Term, qint32 Position, qint32 Length, qint32 Operator, qint32 Level);
+    // A token has been made and taken into the tree; by default the
+    // handler set with SetOnValidateToken hears of it.
+    virtual void ValidateToken(TToken& Token);
 
 private:
     // What exists only while a formula is parsed: the blocks its tokens are

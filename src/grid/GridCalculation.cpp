@@ -83,6 +83,30 @@ void TGridCalculation::Unlink(TCell& Cell)
     }
 }
 
+void TGridCalculation::LinkReference(TCell& Cell, TToken& Token)
+{
+    if (Token.State() != vsReference)
+        return;
+    QString RC;
+    TGridRegion Region;
+    if (!fGrid.GetRegionCoordByName(Token.Token(), PlaceOf(Cell), RC, Region))
+        return;
+    static_cast<TReference&>(Token).SetRCName(RC);
+    Link(Cell, Region);
+}
+
+void TGridFunction::BeforeParse()
+{
+    TFunction::BeforeParse();
+    fCalculation.Unlink(fCell);
+}
+
+void TGridFunction::ValidateToken(TToken& Token)
+{
+    TFunction::ValidateToken(Token);
+    fCalculation.LinkReference(fCell, Token);
+}
+
 template <typename TOut> void TGridCalculation::Precedents(TCell& Cell, TOut& Out)
 {
     const TGridFormula* F = FormulaOf(Cell);
@@ -264,20 +288,8 @@ void TGridCalculation::Parse(TCell& Cell)
         }
         TGridFormula* F = FormulaOf(Cell);
         if (!F) {
-            auto New = std::make_unique<TGridFormula>(&fGrid, PlaceOf(Cell));
+            auto New = std::make_unique<TGridFormula>(&fGrid, PlaceOf(Cell), *this, Cell);
             F = New.get();
-            TCell* C = &Cell;
-            F->Function().SetOnBeforeParse([this, C](TFunction&) { Unlink(*C); });
-            F->Function().SetOnValidateToken([this, C](TFunction&, TToken& Token) {
-                if (Token.State() != vsReference)
-                    return;
-                QString RC;
-                TGridRegion Region;
-                if (!fGrid.GetRegionCoordByName(Token.Token(), PlaceOf(*C), RC, Region))
-                    return;
-                static_cast<TReference&>(Token).SetRCName(RC);
-                Link(*C, Region);
-            });
             Cell.SetFormula(std::move(New));
         }
         F->Function().SetFormula(Text.mid(1));

@@ -14,6 +14,7 @@
 class TCell;
 class TGridFormula;
 class TGridObject;
+class TToken;
 
 // The dependency graph of a grid's formulas and the walks over it. A
 // reference region is kept while a formula reads it, and lists the formula
@@ -56,9 +57,13 @@ private:
         // block of their own.
         QVarLengthArray<TDependent, 2> Dependents;
     };
+    friend class TGridFunction;
     static TGridFormula* FormulaOf(const TCell& Cell);
     void Link(TCell& Cell, const TGridRegion& Region);
     void Unlink(TCell& Cell);
+    // A token the parse of Cell's formula made: a reference that names a
+    // region is linked to it.
+    void LinkReference(TCell& Cell, TToken& Token);
     // The formula cells Cell reads.
     // Out is a std::vector or a QVarLengthArray of cells.
     template <typename TOut> void Precedents(TCell& Cell, TOut& Out);

@@ -5,6 +5,32 @@
 
 #include <QVarLengthArray>
 
+class TCell;
+class TGridCalculation;
+
+// The root of a cell's formula. Its parse lets go of the cell's old
+// references first and links every reference it resolves, telling the grid's
+// calculation directly: a sheet holds a root per formula cell, and handlers
+// set per root would cost each of them a block of callables.
+class TGridFunction : public TFunction {
+public:
+    TGridFunction(IInterfaceGridObject* AGrid, TGridCell At, TGridCalculation& ACalculation,
+        TCell& ACell)
+        : TFunction(AGrid, TGridRegion::Cell(At.Col, At.Row))
+        , fCalculation(ACalculation)
+        , fCell(ACell)
+    {
+    }
+
+protected:
+    void BeforeParse() override;
+    void ValidateToken(TToken& Token) override;
+
+private:
+    TGridCalculation& fCalculation;
+    TCell& fCell;
+};
+
 // A cell's formula: the engine's root and the reference regions it reads,
 // each with its place in that region's list of dependents, so that the cell
 // lets go of its references without a search.
@@ -18,8 +44,9 @@ public:
     // block per formula for its links.
     using TLinks = QVarLengthArray<TLink, 4>;
 
-    TGridFormula(IInterfaceGridObject* AGrid, TGridCell At)
-        : fFunction(AGrid, TGridRegion::Cell(At.Col, At.Row))
+    TGridFormula(
+        IInterfaceGridObject* AGrid, TGridCell At, TGridCalculation& Calculation, TCell& Cell)
+        : fFunction(AGrid, At, Calculation, Cell)
     {
     }
 
@@ -34,7 +61,7 @@ public:
     const TLinks& Links() const { return fLinks; }
 
 private:
-    TFunction fFunction;
+    TGridFunction fFunction;
     TLinks fLinks;
     quint64 fWalkMark = 0;
 };
