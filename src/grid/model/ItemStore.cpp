@@ -6,6 +6,10 @@
 
 size_t TItemStore::BlockOf(int Index) const
 {
+    // Appending and reading at the end, as a sheet built row by row does,
+    // needs no search.
+    if (!fStarts.empty() && Index >= fStarts.back())
+        return fStarts.size() - 1;
     // The last block whose start is not beyond Index.
     const int* It
         = Partition(fStarts.data(), fStarts.size(), [Index](int S) { return S <= Index; });
