@@ -24,6 +24,11 @@ public:
         QString RCName;
         return GetRegionCoordByName(AName, ACurrent, RCName, Coord);
     }
+    // Tells how the grid reads names now: while it gives the same value,
+    // every name means the region it meant when it gave that value, so a
+    // reference need not resolve its name again. No two grids, and no two
+    // ways of one grid, give the same value; 0 means the grid cannot tell.
+    virtual quint64 NamingStamp() const { return 0; }
     virtual QString GetCellName(qint32 ACol, qint32 ARow) const = 0;
     virtual QString GetRowName(qint32 ARow) const = 0;
     virtual QString GetColName(qint32 ACol) const = 0;

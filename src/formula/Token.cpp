@@ -165,11 +165,15 @@ void TReference::Evaluate()
     fReferenceGridObject = GetReferenceGrid();
     if (!fReferenceGridObject)
         return;
-    // The relative name is not needed here, only the region.
-    TGridRegion Coord;
-    const TGridRegion Own = Address();
-    if (!fReferenceGridObject->GetRegionByName(Token(), Own.First(), Coord))
-        return;
+    const quint64 Stamp = fReferenceGridObject->NamingStamp();
+    if (Stamp == 0 || Stamp != fResolvedStamp) {
+        // The relative name is not needed here, only the region.
+        fResolvedStamp = 0;
+        if (!fReferenceGridObject->GetRegionByName(Token(), Address().First(), fResolved))
+            return;
+        fResolvedStamp = Stamp;
+    }
+    const TGridRegion Coord = fResolved;
     fCoord = Coord;
     fColCount = Coord.LastCol - Coord.FirstCol + 1;
     RunCallback();

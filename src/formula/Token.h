@@ -199,6 +199,10 @@ private:
     // no columns and so no values.
     TGridRegion fCoord;
     QString fRCName;
+    // The region the name meant under the grid's naming stamp; a
+    // recalculation then takes it without reading the name again.
+    TGridRegion fResolved;
+    quint64 fResolvedStamp = 0;
 };
 
 // An operator or function applied to its children.

@@ -317,6 +317,8 @@ public:
         const QString& AName, TGridCell ACurrent, QString& RCName, TGridRegion& Coord) const;
     bool GetRegionByName(
         const QString& AName, TGridCell ACurrent, TGridRegion& Coord) const override;
+    // Names follow from the data area and the first row's number alone.
+    quint64 NamingStamp() const override;
     // Turns a relative row/column reference back into letters and digits,
     // relative to ACurrent; false for a malformed reference.
     bool RelativeToName(const QString& RCName, TGridCell ACurrent, QString& Name) const;
@@ -685,6 +687,11 @@ private:
     bool fAutoNumCols = true;
     bool fAutoNumRows = true;
     qint32 fStartRow = 1;
+    // What the naming stamp was taken for; a change of either takes a new
+    // one when it is next asked for.
+    mutable TGridRegion fNamedArea { -1, -1, -1, -1 };
+    mutable qint32 fNamedStartRow = 0;
+    mutable quint64 fNamingStamp = 0;
     std::array<qint32, 4> fOrderHistory {};
     bool fEditorMode = false;
     bool fInternalEditor = true;

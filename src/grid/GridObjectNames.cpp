@@ -4,6 +4,7 @@
 #include "grid/model/GridTrace.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 QString TGridObject::GetRowName(qint32 ARow) const
@@ -101,6 +102,17 @@ bool TGridObject::GetRegionByName(
     const QString& AName, TGridCell ACurrent, TGridRegion& Coord) const
 {
     return ResolveRegionName(AName, ACurrent, nullptr, Coord);
+}
+
+quint64 TGridObject::NamingStamp() const
+{
+    static std::atomic<quint64> Last { 0 };
+    if (fNamingStamp == 0 || !(fNamedArea == fArea) || fNamedStartRow != fStartRow) {
+        fNamedArea = fArea;
+        fNamedStartRow = fStartRow;
+        fNamingStamp = ++Last;
+    }
+    return fNamingStamp;
 }
 
 bool TGridObject::ResolveRegionName(

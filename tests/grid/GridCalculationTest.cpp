@@ -170,6 +170,26 @@ TEST(GridCalculationTest, SwitchingCalculationOnCalculates)
     EXPECT_EQ(F.Shown("A2"), "11");
 }
 
+TEST(GridCalculationTest, RecalculationFollowsWhatNamesMeanNow)
+{
+    // A reference keeps the region its name meant, but only while the grid
+    // reads names as it did: once the first row's number or the fixed
+    // columns change, "A1" means another cell.
+    TCalcFixture F;
+    F.G.SetCellValue(1, 1, "5");
+    F.G.SetCellValue(1, 2, "7");
+    F.G.SetCellValue(2, 1, "1");
+    F.G.SetCellValue(3, 1, "=A1*2");
+    ASSERT_EQ(F.G.GetCellText(3, 1, TCellStates()), "10");
+    F.G.SetAutoRowStart(0);
+    F.G.Recalc(true);
+    EXPECT_EQ(F.G.GetCellText(3, 1, TCellStates()), "14");
+    F.G.SetAutoRowStart(1);
+    F.G.SetFixedCols(2);
+    F.G.Recalc(true);
+    EXPECT_EQ(F.G.GetCellText(3, 1, TCellStates()), "2");
+}
+
 TEST(GridCalculationTest, ValueOfNeverCalculatedCell)
 {
     TCalcFixture F;
