@@ -26,11 +26,16 @@ TCellObject* TCellObjectList::FindObject(TCellNumber Cell) const
 {
     // The search hands over the item with its key, sparing a second walk to
     // its block; every write looks up its column and row heads here.
+    const quint64 Version = Store().Version();
+    if (fLastFound.Valid && fLastFound.Version == Version && fLastFound.Cell == Cell)
+        return fLastFound.Item;
     const TItemKey* Key = nullptr;
     TGridObjectCollectionItem* Item = nullptr;
     Store().LowerBound(
         0, Count(), [Cell](const TItemKey& K) { return K.Number < Cell; }, &Key, &Item);
-    return Key && Key->Number == Cell ? static_cast<TCellObject*>(Item) : nullptr;
+    TCellObject* Found = Key && Key->Number == Cell ? static_cast<TCellObject*>(Item) : nullptr;
+    fLastFound = { Version, Cell, Found, true };
+    return Found;
 }
 
 void TCellObjectList::Exchange(int Index1, int Index2)

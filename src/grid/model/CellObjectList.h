@@ -46,4 +46,15 @@ protected:
     // caller keeps the order.
     static void StoreNumber(TCellObject& Item, TCellNumber Value) { Item.StoreCell(Value); }
     void StoreNumberAt(int Index, TCellNumber Value);
+
+private:
+    // The last answer of FindObject and the list's version then: the writes
+    // along a row ask for the same row head again and again.
+    struct TLastFound {
+        quint64 Version = 0;
+        TCellNumber Cell = -1;
+        TCellObject* Item = nullptr;
+        bool Valid = false;
+    };
+    mutable TLastFound fLastFound;
 };
