@@ -1,9 +1,34 @@
 # veskor_library(NAME SOURCES... [LIBS ...]): one static library per subsystem.
+# A sheet's time goes through many small calls between the files of the
+# formula engine and the grid; their libraries are marked WHOLE_PROGRAM and
+# also keep their code for link-time optimisation. The objects stay "fat", so
+# that the tests link them as they are and only the program and the
+# benchmarks, which link with veskor_link_whole_program, pay for the pass.
+if(VESKOR_SANITIZE STREQUAL "" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
+   AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(lto_default ON)
+else()
+  set(lto_default OFF)
+endif()
+option(VESKOR_LTO "Optimise the formula engine and the grid across files at link time" ${lto_default})
+
 function(veskor_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE_PROGRAM" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  if(ARG_WHOLE_PROGRAM AND VESKOR_LTO)
+    target_compile_options(${name} PRIVATE -flto=auto -ffat-lto-objects)
+  endif()
+endfunction()
+
+function(veskor_link_whole_program target)
+  if(VESKOR_LTO)
+    target_compile_options(${target} PRIVATE -flto=auto)
+    # The whole-program pass sees Qt's hash code with sizes it cannot bound
+    # and warns about allocations that never happen.
+    target_link_options(${target} PRIVATE -flto=auto -Wno-alloc-size-larger-than)
+  endif()
 endfunction()
 
 # veskor_test(NAME SOURCES... LIBS ...): a GoogleTest program run by CTest,
