@@ -67,20 +67,23 @@ template <class TVisit> void ForEachTokenBelow(const TToken& Root, TVisit&& Visi
 
 }
 
-void TFunction::RelativeReferences(QVarLengthArray<const TReference*, 16>& Out) const
+QString TFunction::RelativeName(const TReference& Reference) const { return Reference.RCName(); }
+
+void TFunction::RelativeReferences(QVarLengthArray<TRelativeReference, 16>& Out) const
 {
-    ForEachTokenBelow(*this, [&Out](const TToken& T) {
+    ForEachTokenBelow(*this, [this, &Out](const TToken& T) {
         if (T.State() != vsReference)
             return;
         const auto& R = static_cast<const TReference&>(T);
         // A name the grid could not resolve stays as written.
-        if (!R.RCName().isEmpty())
-            Out.push_back(&R);
+        if (QString Name = RelativeName(R); !Name.isEmpty())
+            Out.push_back({ &R, std::move(Name) });
     });
     // Operators take their operands as children, so the tree's order is not
     // the text's.
-    std::sort(Out.begin(), Out.end(),
-        [](const TReference* A, const TReference* B) { return A->Position() < B->Position(); });
+    std::sort(Out.begin(), Out.end(), [](const TRelativeReference& A, const TRelativeReference& B) {
+        return A.Reference->Position() < B.Reference->Position();
+    });
 }
 
 QString TracedFormula(const QString& Formula)
@@ -93,15 +96,15 @@ QString TracedFormula(const QString& Formula)
 
 void TFunction::ComposeRelative(QString* Formula, QString* Format, QString* Args) const
 {
-    QVarLengthArray<const TReference*, 16> References;
+    QVarLengthArray<TRelativeReference, 16> References;
     RelativeReferences(References);
     // Positions count from 1; Next is the first character not yet written.
     qsizetype Next = 1;
-    for (const TReference* R : References) {
+    for (const auto& [R, Name] : References) {
         const QStringView Before = QStringView(fFormula).mid(Next - 1, R->Position() - Next);
         if (Formula) {
             *Formula += Before;
-            *Formula += R->RCName();
+            *Formula += Name;
         }
         if (Format) {
             *Format += Before;
@@ -110,7 +113,7 @@ void TFunction::ComposeRelative(QString* Formula, QString* Format, QString* Args
         if (Args) {
             if (!Args->isEmpty())
                 *Args += u',';
-            *Args += R->RCName();
+            *Args += Name;
         }
         Next = R->Position() + R->Length();
     }

@@ -72,6 +72,9 @@ protected:
     // A token has been made and taken into the tree; by default the
     // handler set with SetOnValidateToken hears of it.
     virtual void ValidateToken(TToken& Token);
+    // The reference's name relative to the formula's place, or none where
+    // it has none; by default the one the parse gave it (SetRCName).
+    virtual QString RelativeName(const TReference& Reference) const;
 
 private:
     // What exists only while a formula is parsed: the blocks its tokens are
@@ -82,8 +85,13 @@ private:
         // What the fitted tree takes, counted as the tokens are made.
         size_t TreeBytes = 0;
     };
-    // The references that have a relative name, in the order of the text.
-    void RelativeReferences(QVarLengthArray<const TReference*, 16>& Out) const;
+    struct TRelativeReference {
+        const TReference* Reference;
+        QString Name;
+    };
+    // The references that have a relative name, with it, in the order of
+    // the text.
+    void RelativeReferences(QVarLengthArray<TRelativeReference, 16>& Out) const;
     // Appends the relative forms asked for: the formula with the references'
     // relative names, the format with "%s" for them, and the names
     // separated by ",".

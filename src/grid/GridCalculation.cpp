@@ -87,11 +87,9 @@ void TGridCalculation::LinkReference(TCell& Cell, TToken& Token)
 {
     if (Token.State() != vsReference)
         return;
-    QString RC;
     TGridRegion Region;
-    if (!fGrid.GetRegionCoordByName(Token.Token(), PlaceOf(Cell), RC, Region))
+    if (!fGrid.GetRegionByName(Token.Token(), PlaceOf(Cell), Region))
         return;
-    static_cast<TReference&>(Token).SetRCName(RC);
     Link(Cell, Region);
 }
 
@@ -99,6 +97,17 @@ void TGridFunction::BeforeParse()
 {
     TFunction::BeforeParse();
     fCalculation.Unlink(fCell);
+}
+
+QString TGridFunction::RelativeName(const TReference& Reference) const
+{
+    if (!Reference.RCName().isEmpty())
+        return Reference.RCName();
+    QString RC;
+    TGridRegion Region;
+    if (!GridObject() || !GridObject()->GetRegionCoordByName(Reference.Token(), PlaceOf(fCell), RC, Region))
+        return QString();
+    return RC;
 }
 
 void TGridFunction::ValidateToken(TToken& Token)

@@ -25,6 +25,10 @@ public:
 protected:
     void BeforeParse() override;
     void ValidateToken(TToken& Token) override;
+    // Composed when asked for (copying, filling, dragging), relative to where
+    // the cell is then; a parse would compose one for every reference of
+    // every formula a sheet loads.
+    QString RelativeName(const TReference& Reference) const override;
 
 private:
     TGridCalculation& fCalculation;
