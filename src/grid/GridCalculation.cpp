@@ -105,7 +105,8 @@ QString TGridFunction::RelativeName(const TReference& Reference) const
         return Reference.RCName();
     QString RC;
     TGridRegion Region;
-    if (!GridObject() || !GridObject()->GetRegionCoordByName(Reference.Token(), PlaceOf(fCell), RC, Region))
+    if (!GridObject()
+        || !GridObject()->GetRegionCoordByName(Reference.Token(), PlaceOf(fCell), RC, Region))
         return QString();
     return RC;
 }

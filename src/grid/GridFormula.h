@@ -14,8 +14,8 @@ class TGridCalculation;
 // set per root would cost each of them a block of callables.
 class TGridFunction : public TFunction {
 public:
-    TGridFunction(IInterfaceGridObject* AGrid, TGridCell At, TGridCalculation& ACalculation,
-        TCell& ACell)
+    TGridFunction(
+        IInterfaceGridObject* AGrid, TGridCell At, TGridCalculation& ACalculation, TCell& ACell)
         : TFunction(AGrid, TGridRegion::Cell(At.Col, At.Row))
         , fCalculation(ACalculation)
         , fCell(ACell)

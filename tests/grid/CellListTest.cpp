@@ -303,7 +303,7 @@ TEST(CellList, SearchedOftenTheListAnswersAsItsSearchDoes)
     };
     Check("filled");
     EXPECT_TRUE(G.Cells.FindsByPlace());
-    G.Cells.Delete(G.Cells.FindCell(G.Cells.Items(7)->FirstCol(), G.Cells.Items(7)->FirstRow())->Index());
+    G.Cells.Delete(7);
     Check("deleted");
     TCell* Moved = G.Cells.Items(100);
     const TGridCell To { 20, 400 };
