@@ -1,5 +1,6 @@
 #include "grid/model/TextFlags.h"
 
+#include <bit>
 #include <utility>
 
 namespace {
@@ -43,12 +44,30 @@ quint32 AlignmentToTextFlags(TTextAlignment Alignment)
     return Flags;
 }
 
+namespace {
+
+// The flag of each single bit, or none; every cell made asks, and a flag word
+// has few bits set.
+struct TBitFlags {
+    TTextAlignment Of[32] {};
+    constexpr TBitFlags()
+    {
+        for (const auto& [Flag, Bits] : FlagBits)
+            if (Flag != afVHCenter)
+                for (int Bit = 0; Bit < 32; ++Bit)
+                    if (Bits == (quint32(1) << Bit))
+                        Of[Bit].Include(Flag);
+    }
+};
+constexpr TBitFlags BitFlags;
+
+}
+
 TTextAlignment FlagsToAlignment(quint32 Flags)
 {
     TTextAlignment Result;
-    for (const auto& [Flag, Bits] : FlagBits)
-        if (Flag != afVHCenter && (Flags & Bits) == Bits)
-            Result.Include(Flag);
+    for (quint32 Rest = Flags; Rest != 0; Rest &= Rest - 1)
+        Result = Result | BitFlags.Of[std::countr_zero(Rest)];
     if ((Flags & (0x1 | 0x2 | 0x4)) == 0)
         Result.Include(afTop);
     if ((Flags & (0x4 | 0x8 | 0x1)) == 0)
