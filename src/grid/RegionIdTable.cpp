@@ -2,14 +2,16 @@
 
 size_t TRegionIdTable::Hash(const TGridRegion& R)
 {
-    const quint64 Row = quint64(quint32(R.FirstRow)) * 0x9E3779B97F4A7C15ull;
-    // Single cells of one row lie side by side, rows scattered: a formula
+    // Single cells lie in groups of eight neighbours of a row: a formula
     // mostly reads cells of its own row, and its links and the search for
-    // its readers then touch a few lines of memory instead of one each.
-    // Ranges are scattered whole, since many may start at one cell (running
-    // totals).
-    if (R.FirstCol == R.LastCol && R.FirstRow == R.LastRow)
-        return size_t((Row >> 20) + quint32(R.FirstCol));
+    // its readers then touch a few lines of memory instead of one each. The
+    // groups are scattered, and so are ranges, since many may start at one
+    // cell (running totals).
+    if (R.FirstCol == R.LastCol && R.FirstRow == R.LastRow) {
+        const quint64 Group = quint64(quint32(R.FirstRow)) * 0x9E3779B97F4A7C15ull
+            + quint64(quint32(R.FirstCol) >> 3) * 0xC2B2AE3D27D4EB4Full;
+        return size_t(((Group >> 32) << 3) | (quint32(R.FirstCol) & 7));
+    }
     quint64 H = quint32(R.FirstCol) | (quint64(quint32(R.FirstRow)) << 32);
     H ^= (quint64(quint32(R.LastCol)) * 0x9E3779B97F4A7C15ull) ^ (quint64(quint32(R.LastRow)) << 17);
     H *= 0xFF51AFD7ED558CCDull;

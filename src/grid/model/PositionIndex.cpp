@@ -38,11 +38,13 @@ bool TPositionIndex::Find(
 
 size_t TPositionIndex::Home(qint64 Position) const
 {
-    // Rows are scattered, but the cells of a row lie side by side, as a
-    // formula mostly reads its own row.
+    // Eight neighbouring cells of a row lie side by side, as a formula mostly
+    // reads its own row; the groups are scattered, so that a wide row does
+    // not pile up into one long run of slots.
     const quint64 Row = quint64(Position) >> 32;
     const quint64 Col = quint64(Position) & 0xFFFFFFFFull;
-    return size_t(((Row * 0x9E3779B97F4A7C15ull) >> fShift) + Col) & (fSlots.size() - 1);
+    const quint64 Group = Row * 0x9E3779B97F4A7C15ull + (Col >> 3) * 0xC2B2AE3D27D4EB4Full;
+    return size_t(((Group >> fShift) << 3) | (Col & 7));
 }
 
 void TPositionIndex::Build(const TItemStore& Store) const
@@ -50,8 +52,8 @@ void TPositionIndex::Build(const TItemStore& Store) const
     fBuilt = true;
     fUsable = false;
     // Half full at most, so that a probe rarely passes more than one slot.
-    const size_t Size = std::bit_ceil(size_t(Store.Count()) * 2 + 2);
-    fShift = 64 - std::countr_zero(Size);
+    const size_t Size = std::bit_ceil(size_t(Store.Count()) * 2 + 16);
+    fShift = 64 - std::countr_zero(Size) + 3;
     fSlots.assign(Size, TSlot());
     const size_t Mask = Size - 1;
     bool Ordered = true;
