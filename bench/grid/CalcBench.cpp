@@ -25,6 +25,15 @@ const char* const kRowFormulas[] = { "=A%1*2", "=B%1+A%1", "=SUM(A%1:C%1)", "=AV
     "=D%1-$A$1", "=IF(A%1>B%1,A%1,B%1)", "=ROUND(E%1/3,2)", "=MAX(A%1:F%1)", "=MIN(A%1:F%1)",
     "=E%1*F%1" };
 
+// Letters of a column: 1 is A, 27 is AA.
+QString ColumnName(qint32 Col)
+{
+    QString Name;
+    for (; Col > 0; Col = (Col - 1) / 26)
+        Name.prepend(QChar(u'A' + (Col - 1) % 26));
+    return Name;
+}
+
 struct TSheet {
     TBenchWindow Window;
     TGridObject Grid { &Window };
@@ -68,6 +77,39 @@ void BM_BuildAndCalculateSheet(benchmark::State& State)
     }
 }
 BENCHMARK(BM_BuildAndCalculateSheet)->Unit(benchmark::kMillisecond);
+
+// A wide sheet: 100 rows of 1,000 cells, each cell adding one to its left
+// neighbour, so that every row is a chain across the columns.
+void BM_BuildAndCalculateWideSheet(benchmark::State& State)
+{
+    constexpr qint32 Rows = 100;
+    constexpr qint32 Cols = 1000;
+    std::vector<QString> Texts;
+    Texts.reserve(size_t(Rows) * Cols);
+    for (qint32 R = 1; R <= Rows; ++R) {
+        Texts.push_back(QString::number(R));
+        for (qint32 C = 2; C <= Cols; ++C)
+            Texts.push_back(QStringLiteral("=%1%2+1").arg(ColumnName(C - 1)).arg(R));
+    }
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto Sheet = std::make_unique<TSheet>(Cols, Rows);
+        TGridObject& G = Sheet->Grid;
+        State.ResumeTiming();
+        G.SetEnableCalculation(false);
+        auto Text = Texts.cbegin();
+        for (qint32 R = 1; R <= Rows; ++R)
+            for (qint32 C = 1; C <= Cols; ++C)
+                G.SetCellValue(C, R, *Text++);
+        G.SetEnableCalculation(true);
+        if (G.GetCellText(Cols, Rows, TCellStates()) != QString::number(Rows + Cols - 1))
+            State.SkipWithError("the last cell is wrong");
+        State.PauseTiming();
+        Sheet.reset();
+        State.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuildAndCalculateWideSheet)->Unit(benchmark::kMillisecond);
 
 void BM_BuildAndCalculateChain(benchmark::State& State)
 {
