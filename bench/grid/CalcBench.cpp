@@ -46,10 +46,36 @@ struct TSheet {
     }
 };
 
+// Writes the texts row by row into a new sheet of Cols x Rows with
+// calculation off, then switches it on; the texts are typed before the clock
+// starts, as composing them is the benchmark's work, not the grid's. Expected,
+// when given, is what the last cell must show.
+void BuildAndCalculate(benchmark::State& State, qint32 Cols, qint32 Rows,
+    const std::vector<QString>& Texts, const QString* Expected = nullptr)
+{
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto Sheet = std::make_unique<TSheet>(Cols, Rows);
+        TGridObject& G = Sheet->Grid;
+        State.ResumeTiming();
+        G.SetEnableCalculation(false);
+        auto Text = Texts.cbegin();
+        for (qint32 R = 1; R <= Rows; ++R)
+            for (qint32 C = 1; C <= Cols; ++C)
+                G.SetCellValue(C, R, *Text++);
+        G.SetEnableCalculation(true);
+        const QString Last = G.GetCellText(Cols, Rows, TCellStates());
+        benchmark::DoNotOptimize(Last);
+        if (Expected && Last != *Expected)
+            State.SkipWithError("the last cell is wrong");
+        State.PauseTiming();
+        Sheet.reset();
+        State.ResumeTiming();
+    }
+}
+
 void BM_BuildAndCalculateSheet(benchmark::State& State)
 {
-    // The texts are typed before the clock starts: composing them is the
-    // benchmark's work, not the grid's.
     std::vector<QString> Texts;
     Texts.reserve(size_t(kRows) * 13);
     for (qint32 R = 1; R <= kRows; ++R) {
@@ -59,22 +85,7 @@ void BM_BuildAndCalculateSheet(benchmark::State& State)
         for (const char* Formula : kRowFormulas)
             Texts.push_back(QString::fromLatin1(Formula).arg(Row));
     }
-    for (auto _ : State) {
-        State.PauseTiming();
-        auto Sheet = std::make_unique<TSheet>(13, kRows);
-        TGridObject& G = Sheet->Grid;
-        State.ResumeTiming();
-        G.SetEnableCalculation(false);
-        auto Text = Texts.cbegin();
-        for (qint32 R = 1; R <= kRows; ++R)
-            for (qint32 C = 1; C <= 13; ++C)
-                G.SetCellValue(C, R, *Text++);
-        G.SetEnableCalculation(true);
-        benchmark::DoNotOptimize(G.GetCellText(13, kRows, TCellStates()));
-        State.PauseTiming();
-        Sheet.reset();
-        State.ResumeTiming();
-    }
+    BuildAndCalculate(State, 13, kRows, Texts);
 }
 BENCHMARK(BM_BuildAndCalculateSheet)->Unit(benchmark::kMillisecond);
 
@@ -91,23 +102,8 @@ void BM_BuildAndCalculateWideSheet(benchmark::State& State)
         for (qint32 C = 2; C <= Cols; ++C)
             Texts.push_back(QStringLiteral("=%1%2+1").arg(ColumnName(C - 1)).arg(R));
     }
-    for (auto _ : State) {
-        State.PauseTiming();
-        auto Sheet = std::make_unique<TSheet>(Cols, Rows);
-        TGridObject& G = Sheet->Grid;
-        State.ResumeTiming();
-        G.SetEnableCalculation(false);
-        auto Text = Texts.cbegin();
-        for (qint32 R = 1; R <= Rows; ++R)
-            for (qint32 C = 1; C <= Cols; ++C)
-                G.SetCellValue(C, R, *Text++);
-        G.SetEnableCalculation(true);
-        if (G.GetCellText(Cols, Rows, TCellStates()) != QString::number(Rows + Cols - 1))
-            State.SkipWithError("the last cell is wrong");
-        State.PauseTiming();
-        Sheet.reset();
-        State.ResumeTiming();
-    }
+    const QString Expected = QString::number(Rows + Cols - 1);
+    BuildAndCalculate(State, Cols, Rows, Texts, &Expected);
 }
 BENCHMARK(BM_BuildAndCalculateWideSheet)->Unit(benchmark::kMillisecond);
 
