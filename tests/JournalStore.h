@@ -103,6 +103,8 @@ public:
     {
         return fFile ? fFile->Scalar(sql) : fServer->Scalar(sql);
     }
+    // The server's database, null for a file.
+    const TTestServerDatabase* Server() const { return fServer ? &*fServer : nullptr; }
 
 private:
     void WriteDataSource()

@@ -103,6 +103,20 @@ public:
         return q.exec(sql) && q.next() ? q.value(0) : QVariant();
     }
 
+    // As a stopped server looks to a workstation, without stopping the server the other
+    // tests share: every connection to this database but the test's own ends, and no new one
+    // is taken until it is switched on again.
+    void SetAcceptingConnections(bool accepting) const
+    {
+        QSqlQuery q(fAdmin->Database());
+        EXPECT_TRUE(q.exec(QStringLiteral("alter database %1 allow_connections %2")
+                               .arg(fName, accepting ? "true" : "false")))
+            << q.lastError().text().toStdString();
+        if (!accepting)
+            Exec({ "select pg_terminate_backend(pid) from pg_stat_activity where datname = "
+                   "current_database() and pid <> pg_backend_pid()" });
+    }
+
 private:
     QString fError;
     QString fName;

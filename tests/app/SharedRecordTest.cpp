@@ -117,6 +117,54 @@ TEST_P(SharedRecordTest, EditsOfOneWorkstationInTurnPassTheCheck)
     EXPECT_EQ(Stored("PATIENT"), "Вторая правка");
 }
 
+TEST_P(SharedRecordTest, ADeleteOfARecordChangedElsewhereAsksWithTheNewValues)
+{
+    fHere.Query().SetRecNo(1);
+    ASSERT_EQ(fHere.Query().FieldByName("NOTE").DisplayText(), ""); // as the view shows it
+    Edit(fThere, "NOTE", "новое заключение");
+    fThere.Post();
+    try {
+        fHere.Query().Delete();
+        FAIL() << "the other workstation's change went with the record unseen";
+    } catch (const EDeleteConflict& e) {
+        EXPECT_TRUE(e.Message().contains("«№ истории» 101")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("изменена на другом рабочем месте"));
+        EXPECT_TRUE(e.Message().contains("«NOTE»: новое заключение", Qt::CaseInsensitive))
+            << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains("PATIENT", Qt::CaseInsensitive)) << "only what changed";
+    }
+    EXPECT_EQ(Stored("NOTE"), "новое заключение");
+    // The record now shows what it holds, and a second delete takes it as it now stands.
+    TDbQuery& q = fHere.Query();
+    EXPECT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.FieldByName("NOTE").DisplayText(), "новое заключение");
+    q.Delete();
+    EXPECT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(fStore.Scalar("select count(*) from analysis where OBJ_NUM=101").toInt(), 0);
+
+    // Changed again after it was shown: asked again.
+    fHere.Query().SetRecNo(1);
+    ASSERT_EQ(fHere.Query().FieldByName("NOTE").DisplayText(), "кровь");
+    fThere.Refresh();
+    Edit(fThere, "NOTE", "первая");
+    fThere.Post();
+    EXPECT_THROW(fHere.Query().Delete(), EDeleteConflict);
+    Edit(fThere, "NOTE", "вторая");
+    fThere.Post();
+    EXPECT_THROW(fHere.Query().Delete(), EDeleteConflict);
+    EXPECT_EQ(fStore.Scalar("select count(*) from analysis").toInt(), 1);
+}
+
+TEST_P(SharedRecordTest, ADeleteOfARecordDeletedElsewhereTakesItOutOfTheView)
+{
+    fHere.Query().SetRecNo(1);
+    fThere.Query().SetRecNo(1);
+    fThere.Query().Delete();
+    fHere.Query().Delete();
+    EXPECT_EQ(fHere.Query().RecordCount(), 1);
+    EXPECT_EQ(fStore.Scalar("select count(*) from analysis").toInt(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Every, SharedRecordTest, ::testing::ValuesIn(kEveryBackend),
     [](const auto& info) { return std::string(BackendName(info.param)); });
 
@@ -138,6 +186,31 @@ TEST_P(SharedRecordTest, ALostConnectionIsTakenUpAgainWithTheEditKept)
     EXPECT_EQ(fHere.Query().FieldByName("PATIENT").DisplayText(), "После обрыва");
     fHere.Post();
     EXPECT_EQ(Stored("PATIENT"), "После обрыва");
+}
+
+TEST_P(SharedRecordTest, AnEditWaitsWhileTheServerIsAwayAndIsWrittenWhenItAnswers)
+{
+    if (GetParam() != bkServer && GetParam() != bkServerDsn)
+        GTEST_SKIP() << "a file has no server to lose";
+    Edit(fHere, "PATIENT", "Пока сервер недоступен");
+    fStore.Server()->SetAcceptingConnections(false);
+    ASSERT_TRUE(fHere.ConnectionLost());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_THROW(fHere.ReconnectKeepingEdit(), EDatabaseError);
+        TDbQuery& q = fHere.Query();
+        ASSERT_TRUE(q.Active()) << "the window would go empty";
+        EXPECT_EQ(q.State(), dsEdit);
+        EXPECT_EQ(q.FieldByName("PATIENT").DisplayText(), "Пока сервер недоступен");
+        EXPECT_TRUE(fHere.HasUnsavedEdit());
+        EXPECT_TRUE(fHere.ConnectionLost());
+    }
+
+    fStore.Server()->SetAcceptingConnections(true);
+    fHere.ReconnectKeepingEdit();
+    EXPECT_FALSE(fHere.ConnectionLost());
+    EXPECT_EQ(fHere.Query().State(), dsEdit);
+    fHere.Post();
+    EXPECT_EQ(Stored("PATIENT"), "Пока сервер недоступен");
 }
 
 } // namespace

@@ -36,3 +36,10 @@ public:
 private:
     bool fGone;
 };
+
+// A delete refused because another workstation changed the record after this one read it.
+// The record now shows the other's values; deleting it again removes it as it now stands.
+class EDeleteConflict : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};

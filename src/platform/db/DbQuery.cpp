@@ -220,6 +220,7 @@ void TDbQuery::Open()
     fKeys.clear();
     fLoadedRows.clear();
     fCache.clear();
+    fDeleteShown.reset();
     fKeyed = false;
     try {
         QString keyColumn;
@@ -652,13 +653,13 @@ TDbQuery::TKeptEdit TDbQuery::KeepEdit() const
     return kept;
 }
 
-void TDbQuery::RestoreEdit(const TKeptEdit& edit)
+void TDbQuery::RestoreEdit(const TKeptEdit& edit, bool asNew)
 {
     CheckActive();
     if (edit.Changed.empty())
         return;
     const auto at = std::find(fKeys.begin(), fKeys.end(), edit.Key);
-    const bool stillThere = edit.Key != kNewRecord && at != fKeys.end();
+    const bool stillThere = !asNew && edit.Key != kNewRecord && at != fKeys.end();
     if (stillThere) {
         SetRecNo(int(at - fKeys.begin()) + 1);
         Edit();
@@ -882,15 +883,49 @@ void TDbQuery::Delete()
         throw EDatabaseError(QStringLiteral(
             "Записи этого запроса нельзя изменить: у таблицы нет целочисленного ключа."));
     const qint64 key = fKeys[fRecNo];
-    QSqlQuery q(fConnection.Database());
-    if (!q.prepare(QStringLiteral("delete from %1 where %2=?")
-                       .arg(fConnection.Database().driver()->escapeIdentifier(
-                                fTable, QSqlDriver::TableName),
-                            fKeyColumn)))
-        Fail(QStringLiteral("Не удалось удалить запись"), q);
-    q.addBindValue(key);
-    if (!q.exec())
-        Fail(QStringLiteral("Не удалось удалить запись"), q);
+    // What the user saw when deciding to delete: the record as read, or as a refused delete
+    // has just shown it.
+    TRow seen;
+    if (fDeleteShown && fDeleteShown->first == key)
+        seen = fDeleteShown->second;
+    else if (fState == dsEdit)
+        seen = fOriginal;
+    else if (const TRow* row = RowAt(fRecNo))
+        seen = *row;
+    fDeleteShown.reset();
+
+    QSqlDatabase db = fConnection.Database();
+    const bool sqliteCodes = fConnection.Dialect() == sdSqlite;
+    TWriteLock lock(db, fConnection.Dialect());
+    if (lock.Failed())
+        throw EDatabaseError(DbErrorText::Message(
+            QStringLiteral("Не удалось удалить запись"), lock.Error(), sqliteCodes));
+    // Another workstation's newer change does not go with the record unseen.
+    TRow now;
+    const bool there = ReadRowForUpdate(key, now);
+    if (there && !seen.empty() && now != seen) {
+        const QString question = DeleteConflictText(seen, now);
+        fDeleteShown.emplace(key, now);
+        if (fState != dsEdit) {
+            fCache[key] = now;
+            emit RecordChanged(fRecNo);
+        }
+        throw EDeleteConflict(question);
+    }
+    if (there) {
+        QSqlQuery q(db);
+        if (!q.prepare(QStringLiteral("delete from %1 where %2=?")
+                           .arg(db.driver()->escapeIdentifier(fTable, QSqlDriver::TableName),
+                               fKeyColumn)))
+            Fail(QStringLiteral("Не удалось удалить запись"), q);
+        q.addBindValue(key);
+        if (!q.exec())
+            Fail(QStringLiteral("Не удалось удалить запись"), q);
+        if (!lock.Commit())
+            throw EDatabaseError(DbErrorText::Message(
+                QStringLiteral("Не удалось удалить запись"), lock.Error(), sqliteCodes));
+    }
+    // A record deleted elsewhere meanwhile simply leaves the view as well.
     fBuffer.clear();
     fModifiedColumns.clear();
     SetState(dsBrowse);
@@ -901,4 +936,31 @@ void TDbQuery::Delete()
     emit RecordsRemoved(at, 1);
     fEof = fKeys.empty();
     MoveTo(at);
+}
+
+QString TDbQuery::DeleteConflictText(const TRow& seen, const TRow& now) const
+{
+    QStringList changes;
+    for (const auto& f : fFields) {
+        const size_t c = size_t(f->Column());
+        if (c >= seen.size() || c >= now.size() || seen[c] == now[c])
+            continue;
+        const QString text
+            = ValueText::Display(now[c], f->DataType(), f->DisplayFormat(), QLocale());
+        changes << QStringLiteral("«%1»: %2").arg(
+            f->DisplayLabel(), text.isEmpty() ? QStringLiteral("(пусто)") : text);
+    }
+    QString name;
+    if (!fFields.empty()) {
+        const TDbField& first = Field(0);
+        const size_t c = size_t(first.Column());
+        const QString text = c < seen.size()
+            ? ValueText::Display(seen[c], first.DataType(), first.DisplayFormat(), QLocale())
+            : QString();
+        if (!text.isEmpty())
+            name = QStringLiteral(" «%1» %2").arg(first.DisplayLabel(), text);
+    }
+    return QStringLiteral("Запись%1 изменена на другом рабочем месте; удалить её всё равно?"
+                          "\r\rТеперь в ней:\r%2")
+        .arg(name, changes.join(u'\r'));
 }

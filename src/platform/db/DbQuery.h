@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -77,6 +78,8 @@ public:
     void Edit();
     void Insert(); // a new record before the current one
     void Append(); // a new record at the end
+    // Deletes the current record; throws EDeleteConflict, deleting nothing, when another
+    // workstation changed it since it was read here.
     void Delete();
     void Post();
     void Cancel(); // drops every change not yet written
@@ -94,8 +97,9 @@ public:
     };
     TKeptEdit KeepEdit() const;
     // Puts a kept edit back: into its record when that is still there (the other
-    // workstation's changes of other fields stay), else as a new record with every value.
-    void RestoreEdit(const TKeptEdit& edit);
+    // workstation's changes of other fields stay), else, or when asNew, as a new record with
+    // every value.
+    void RestoreEdit(const TKeptEdit& edit, bool asNew = false);
 
     // Values of any record by position (0-based), for views that show many rows at once.
     // The record being edited shows its buffer.
@@ -165,9 +169,11 @@ private:
     // The record as messages name it after "Запись": a blank, the first shown field's label
     // and its value as read; empty when that value is.
     QString RecordName() const;
+    QString DeleteConflictText(const TRow& seen, const TRow& now) const;
 
     TRow fBuffer;
     TRow fOriginal;
+    std::optional<std::pair<qint64, TRow>> fDeleteShown; // a refused delete's fresh values
     std::vector<bool> fModifiedColumns;
     static constexpr qint64 kNewRecord = std::numeric_limits<qint64>::min();
 };
