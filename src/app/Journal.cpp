@@ -5,7 +5,9 @@
 #include "platform/db/DbError.h"
 #include "platform/db/ValueText.h"
 
+#include <QFileInfo>
 #include <optional>
+#include <utility>
 
 
 TJournal::TJournal(const QString& dataDir, QObject* parent)
@@ -51,28 +53,73 @@ bool TJournal::FileReplaced() const
 
 bool TJournal::ConnectionLost() const
 {
+    if (fStranded)
+        return true;
     return fTbl.Active() && fDb.Dialect() != sdSqlite && !fDb.Alive();
+}
+
+bool TJournal::HasUnsavedEdit() const
+{
+    if (fStranded && !fStranded->Edit.Changed.empty())
+        return true;
+    return fTbl.Active() && fTbl.State() != dsBrowse && fTbl.Modified();
+}
+
+void TJournal::DropUnsavedEdit()
+{
+    fStranded.reset();
+    if (fTbl.Active() && fTbl.State() != dsBrowse)
+        fTbl.Cancel();
+}
+
+bool TJournal::OpenedReadOnly() const
+{
+    return fDb.Dialect() == sdSqlite && fDb.Connected() && fDb.ReadOnly();
+}
+
+bool TJournal::WritableAgain() const
+{
+    return OpenedReadOnly() && QFileInfo(fDb.FilePath()).isWritable();
+}
+
+void TJournal::CheckDatabaseAnswers() const
+{
+    TDbConnection probe(fDb.DataDir());
+    probe.SetConnectionString(fDb.ConnectionString());
+    probe.Open();
 }
 
 void TJournal::ReconnectKeepingEdit()
 {
-    const TDbQuery::TKeptEdit kept = fTbl.KeepEdit();
-    const int recNo = fTbl.RecNo();
-    Reconnect();
-    if (recNo > 0 && fTbl.RecordCount() > 0)
-        fTbl.SetRecNo(std::min(recNo, fTbl.RecordCount()));
-    fTbl.RestoreEdit(kept);
+    // Nothing is closed before the database answers again, so while the server is away the
+    // window keeps the record and the edit in it.
+    CheckDatabaseAnswers();
+    ReconnectCarryingEdit(false);
 }
 
-void TJournal::Reconnect()
+void TJournal::Reconnect() { ReconnectCarryingEdit(true); }
+
+void TJournal::ReconnectCarryingEdit(bool asNew)
 {
-    if (fTbl.Active() && fTbl.State() != dsBrowse)
-        fTbl.Cancel();
+    if (!fStranded && fTbl.Active()) {
+        TStrandedEdit carried { fTbl.KeepEdit(), fTbl.RecNo(), asNew };
+        if (fTbl.State() != dsBrowse)
+            fTbl.Cancel();
+        fStranded = std::move(carried);
+    } else if (fStranded) {
+        fStranded->AsNew = fStranded->AsNew || asNew;
+    }
     ReopenSame([this] {
         fDb.Close();
         fDb.Open();
         RememberFile();
     });
+    const std::optional<TStrandedEdit> carried = std::exchange(fStranded, std::nullopt);
+    if (!carried)
+        return;
+    if (carried->RecNo > 0 && fTbl.RecordCount() > 0)
+        fTbl.SetRecNo(std::min(carried->RecNo, fTbl.RecordCount()));
+    fTbl.RestoreEdit(carried->Edit, carried->AsNew);
 }
 
 void TJournal::WritePending()

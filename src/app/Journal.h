@@ -7,6 +7,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TJournalKeyReader;
 
@@ -69,14 +70,30 @@ public:
     // file then still reads last year's records and refuses every write.
     bool FileReplaced() const;
     // Opens the journal under its name anew, on a new connection, with the same query text
-    // and parameters; a record being edited is dropped.
+    // and parameters. A record being edited comes back as a new record with every value: the
+    // journal it was read from is no longer the one under the name.
     void Reconnect();
     // The connection was open and no longer answers (the server restarted, the network
-    // broke).
+    // broke), or an edit still waits for it to be taken up again.
     bool ConnectionLost() const;
     // Connects again and reads the same query; a record being edited keeps its changes and
-    // can be posted afterwards.
+    // can be posted afterwards. While the server does not answer this throws and changes
+    // nothing: the record and its edit stay as they are.
     void ReconnectKeepingEdit();
+
+    // Whether a change typed by the user is not written yet: in the record being edited, or
+    // kept while the connection is taken up again.
+    bool HasUnsavedEdit() const;
+    // An edit kept while the journal is closed, waiting for the next reconnect; null without.
+    const TDbQuery::TKeptEdit* StrandedEdit() const { return fStranded ? &fStranded->Edit : nullptr; }
+    // Drops the edit of the record and any kept edit (closing without them).
+    void DropUnsavedEdit();
+
+    // The embedded journal was opened read-only (its file was write-protected then) and
+    // refuses every write for as long as that connection lives.
+    bool OpenedReadOnly() const;
+    // Opened read-only, and the file may be written now.
+    bool WritableAgain() const;
 
     void Post(); // in browse mode nothing happens
     void Cancel();
@@ -93,10 +110,24 @@ private:
     void RememberFile();
     // Closes the journal query and opens it again with the same text and parameter values.
     void ReopenSame(const std::function<void()>& whileClosed = {});
+    // Opens a second connection and closes it again: throws when the database does not
+    // answer.
+    void CheckDatabaseAnswers() const;
+    // Closes the query and the connection and opens both again, with an edit carried over
+    // (asNew: as a new record). When the open fails, the edit waits in fStranded for the
+    // next successful reconnect, so it is never dropped.
+    void ReconnectCarryingEdit(bool asNew);
+
+    struct TStrandedEdit {
+        TDbQuery::TKeptEdit Edit;
+        int RecNo = 0;
+        bool AsNew = false;
+    };
 
     TDbConnection fDb;
     TDbQuery fTbl;
     std::unique_ptr<TJournalKeyReader> fKeyReader;
     int fAliasedCount = 0;
     TFileIdentity fFile;
+    std::optional<TStrandedEdit> fStranded;
 };

@@ -37,6 +37,9 @@ public:
     const QString& OrderClause() const { return fOrderClause; }
     void SetSortItem(int index, bool reverse);
     void SetTitleSort(const QString& fieldName, bool reverse);
+    // The field the order begins with and its direction; empty for the database's own order.
+    QString SortField() const { return fOrderTerms.empty() ? QString() : fOrderTerms.front().Name; }
+    bool SortDescending() const { return !fOrderTerms.empty() && fOrderTerms.front().Descending; }
 
     // Throws EDatabaseError when a filter row with a value has no field.
     QString Build(const TQueryInputs& inputs, const std::vector<TQueryField>& fields) const;

@@ -193,6 +193,23 @@ void TJournalTableView::Realign()
         target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+QItemSelectionModel::SelectionFlags TJournalTableView::selectionCommand(
+    const QModelIndex& index, const QEvent* event) const
+{
+    // Ctrl with a cursor key moves the current record, and the highlight goes with it: the
+    // rows shown as chosen are the current record or those the user picked with the mouse,
+    // never a row the cursor has left, which a delete or a report would take for the chosen
+    // one.
+    if (event && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        if (mods.testFlag(Qt::ControlModifier) && !mods.testFlag(Qt::ShiftModifier)
+            && key->key() != Qt::Key_Space)
+            return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    }
+    return QTableView::selectionCommand(index, event);
+}
+
 void TJournalTableView::keyPressEvent(QKeyEvent* event)
 {
     if (fRepair.Pending) {

@@ -355,6 +355,8 @@ void TMainForm::RunCommand(const std::function<void()>& command)
         // the new journal opens and the user sees what could not be written.
         if (fJournal.FileReplaced())
             JournalReplaced();
+        else if (fJournal.OpenedReadOnly())
+            ReadOnlyRefused(e.Message(), command);
         else
             ShowError(e.Message());
     } catch (const std::exception& e) {
@@ -362,20 +364,77 @@ void TMainForm::RunCommand(const std::function<void()>& command)
     }
 }
 
-bool TMainForm::PrepareCommand()
+void TMainForm::ReadOnlyRefused(const QString& message, const std::function<void()>& command)
+{
+    if (!fJournal.WritableAgain()) {
+        ShowError(message
+            + QStringLiteral("\r\rЖурнал открыт только для чтения: файл %1 защищён от записи. "
+                             "Изменения остались в записи; когда запись в файл разрешат, "
+                             "нажмите «Обновить».")
+                  .arg(QDir::toNativeSeparators(fJournal.Connection().FilePath())));
+        return;
+    }
+    // The file may be written by now: the journal opens again for writing, the edit
+    // carried over, and the command runs once more.
+    try {
+        fJournal.ReconnectKeepingEdit();
+    } catch (const EDatabaseError& e) {
+        ShowError(e.Message());
+        return;
+    }
+    RunCommand(command);
+}
+
+bool TMainForm::HandOverEdits()
 {
     if (!fDBGrid1->HandOverEdit() || !fFormView->HandOverEdit())
         return false;
     fFilterView->HandOverEdit();
-    if (fJournal.FileReplaced())
+    return true;
+}
+
+bool TMainForm::PrepareCommand()
+{
+    if (!HandOverEdits())
+        return false;
+    QString unreachable;
+    if (TakeUpJournal(unreachable))
+        return true;
+    if (!unreachable.isEmpty())
+        ShowError(unreachable);
+    return false;
+}
+
+bool TMainForm::TakeUpJournal(QString& unreachable)
+{
+    // The user first sees the new journal, with an edit carried into it, before any command
+    // writes there.
+    if (fJournal.FileReplaced()) {
+        const bool hadEdit = fJournal.HasUnsavedEdit();
         JournalReplaced();
+        if (hadEdit)
+            return false;
+    }
+    // A journal that was write-protected at start and may be written now is opened again
+    // for writing, or every save would keep failing for the rest of the session.
+    if (fJournal.WritableAgain()) {
+        try {
+            fJournal.ReconnectKeepingEdit();
+        } catch (const EDatabaseError& e) {
+            unreachable = e.Message();
+            return false;
+        }
+    }
     // A server that went away and came back: the command runs on a new connection, and a
-    // record being edited is carried over to it.
+    // record being edited is carried over to it. While it stays away nothing changes.
     if (fJournal.ConnectionLost()) {
         try {
             fJournal.ReconnectKeepingEdit();
         } catch (const EDatabaseError& e) {
-            ShowError(QStringLiteral("Связь с сервером журнала потеряна: ") + e.Message());
+            unreachable = QStringLiteral("Связь с сервером журнала потеряна: ") + e.Message();
+            if (fJournal.HasUnsavedEdit())
+                unreachable += QStringLiteral("\r\rИзменения записи остались в ней и будут "
+                                              "сохранены, когда сервер снова ответит.");
             return false;
         }
     }
@@ -386,13 +445,19 @@ void TMainForm::JournalReplaced()
 {
     QString message = QStringLiteral(
         "Журнал перенесён в архив на другом рабочем месте. Открыт новый журнал.");
-    const QString lost = UnsavedEditText();
-    if (!lost.isEmpty())
-        message += QStringLiteral("\r\r") + lost;
+    const QString unsaved = UnsavedEditText();
     try {
         fJournal.Reconnect();
+        if (!unsaved.isEmpty())
+            message += QStringLiteral("\r\r") + unsaved
+                + QStringLiteral("\r\rЭти значения внесены в новую запись нового журнала: "
+                                 "сохраните её или отмените.");
     } catch (const EDatabaseError& e) {
         message += QStringLiteral("\r\r") + e.Message();
+        if (!unsaved.isEmpty())
+            message += QStringLiteral("\r\r") + unsaved
+                + QStringLiteral("\r\rЭти значения станут новой записью, как только новый "
+                                 "журнал откроется («Обновить»).");
     }
     ShowError(message);
 }
@@ -400,8 +465,16 @@ void TMainForm::JournalReplaced()
 QString TMainForm::UnsavedEditText() const
 {
     const TDbQuery& query = fJournal.Query();
-    if (!query.Active() || query.State() == dsBrowse || !query.Modified())
-        return QString();
+    if (!query.Active() || query.State() == dsBrowse || !query.Modified()) {
+        // An edit waiting for the connection while the journal is closed: its values as kept.
+        const TDbQuery::TKeptEdit* kept = fJournal.StrandedEdit();
+        if (!kept || kept->Changed.empty())
+            return QString();
+        QStringList values;
+        for (const auto& [name, value] : kept->Changed)
+            values << QStringLiteral("«%1»: %2").arg(name, value.toString());
+        return QStringLiteral("Изменения записи не сохранены:\r") + values.join(u'\r');
+    }
     QStringList values;
     for (int i = 0; i < query.FieldCount(); ++i) {
         const TDbField& field = query.Field(i);
@@ -477,6 +550,7 @@ void TMainForm::FullTable()
 void TMainForm::SortChanged()
 {
     fQueryBuilder.SetSortItem(fCbSort->currentIndex(), fCbxRev->isChecked());
+    ShowSortIndicator();
     ApplyQuery();
 }
 
@@ -486,7 +560,24 @@ void TMainForm::TitleClicked(int column)
     if (name.isEmpty())
         return;
     fQueryBuilder.SetTitleSort(name, fCbxRev->isChecked());
+    // The sort list no longer shows what the order is, unless its item sorts the same way.
+    fCbSort->setCurrentIndex(name.compare(QLatin1String("OBJ_NUM"), Qt::CaseInsensitive) == 0 ? 1 : 0);
+    ShowSortIndicator();
     ApplyQuery();
+}
+
+void TMainForm::ShowSortIndicator()
+{
+    QHeaderView* titles = fDBGrid1->horizontalHeader();
+    const QString field = fQueryBuilder.SortField();
+    int column = -1;
+    for (int i = 0; i < fModel->columnCount() && !field.isEmpty(); ++i)
+        if (fModel->FieldNameAt(i).compare(field, Qt::CaseInsensitive) == 0)
+            column = i;
+    titles->setSortIndicatorShown(column >= 0);
+    if (column >= 0)
+        titles->setSortIndicator(
+            column, fQueryBuilder.SortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void TMainForm::Post()
@@ -557,13 +648,55 @@ void TMainForm::NavigatorClicked(TNavigatorBar::TButton which)
 void TMainForm::DeleteRecord()
 {
     TDbQuery& query = fJournal.Query();
+    QString unreachable;
+    if (!TakeUpJournal(unreachable)) {
+        if (!unreachable.isEmpty())
+            ShowError(unreachable);
+        return;
+    }
     if (!query.Active() || query.IsEmpty())
         return;
-    if (!Confirm(QStringLiteral("Удалить запись?")))
+    if (!Confirm(DeleteQuestion()))
         return;
     fDBGrid1->DropEdit();
     fFormView->DropEdit();
-    RunCommand([&] { query.Delete(); });
+    RunCommand([&] {
+        // Each refusal shows the other workstation's newer values; the user decides on what
+        // the record holds now.
+        for (;;) {
+            try {
+                query.Delete();
+                return;
+            } catch (const EDeleteConflict& e) {
+                if (!Confirm(e.Message()))
+                    return;
+            }
+        }
+    });
+}
+
+QString TMainForm::DeleteQuestion() const
+{
+    const TDbQuery& query = fJournal.Query();
+    if (query.State() == dsInsert)
+        return QStringLiteral("Удалить новую запись?");
+    // The record named by its first two shown fields, so that the user sees which one goes.
+    QString label;
+    QStringList values;
+    for (int i = 0; i < query.FieldCount() && values.size() < 2; ++i) {
+        if (fDBGrid1->isColumnHidden(i))
+            continue;
+        const TDbField& field = query.Field(i);
+        if (values.isEmpty())
+            label = field.DisplayLabel();
+        values << field.DisplayText();
+    }
+    if (values.isEmpty() || values.first().isEmpty())
+        return QStringLiteral("Удалить запись?");
+    QString question = QStringLiteral("Удалить запись «%1» %2").arg(label, values.first());
+    if (values.size() > 1 && !values[1].isEmpty())
+        question += QStringLiteral(" (%1)").arg(values[1]);
+    return question + u'?';
 }
 
 void TMainForm::DiscardEmptyInsert()
@@ -640,6 +773,7 @@ void TMainForm::JournalOpened()
             ApplyTableColumns(fDBGrid1, fSessionColumns);
         }
     }
+    ShowSortIndicator();
     RecordMoved();
 }
 
@@ -736,9 +870,21 @@ std::vector<int> TMainForm::SelectedRows() const
     return rows;
 }
 
+bool TMainForm::WritePendingRecord()
+{
+    bool written = false;
+    RunCommand([&] {
+        fJournal.WritePending();
+        written = true;
+    });
+    return written;
+}
+
 void TMainForm::ReportCommand()
 {
-    if (!PrepareCommand())
+    // The report reads the database, so a record being edited is written first: it prints
+    // what the journal then holds, never the values from before the edit.
+    if (!PrepareCommand() || !WritePendingRecord())
         return;
     auto* report = new TRptForm(TRptForm::JournalLayout(), fPages);
     // The worker never reads the journal query the user is working in. Selected rows are
@@ -829,9 +975,20 @@ void TMainForm::RestoreLayout()
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     // A record still being edited is written rather than dropped, an open cell editor's
-    // text included. When the database will not take it, the user decides between going back
-    // to the record and closing without it; nothing is dropped unseen.
-    if (!PrepareCommand() || !WriteRecordForClose()) {
+    // text included. When the database will not take it, or the server does not answer, the
+    // user decides between going back to the record and closing without it; nothing is
+    // dropped unseen.
+    if (!HandOverEdits()) {
+        event->ignore();
+        return;
+    }
+    QString unreachable;
+    bool closing = false;
+    if (TakeUpJournal(unreachable))
+        closing = WriteRecordForClose();
+    else if (!unreachable.isEmpty())
+        closing = CloseWithoutWriting(unreachable);
+    if (!closing) {
         event->ignore();
         return;
     }
@@ -851,19 +1008,26 @@ bool TMainForm::WriteRecordForClose()
             query.Cancel();
         return true;
     } catch (const EDatabaseError& e) {
-        TraceText(QStringLiteral("Запись не сохранена при закрытии: ") + e.Message(), TRACE_ERROR);
-        const QString question = QStringLiteral("Запись не сохранена: %1\r\r%2\r\r"
-                                                "Закрыть журнал без этих изменений? "
-                                                "«Нет» — вернуться к записи.")
-                                     .arg(e.Message(), UnsavedEditText());
-        if (!Confirm(question)) {
-            fPages->setCurrentWidget(fTsTable);
-            fDBGrid1->setFocus();
-            return false;
-        }
-        query.Cancel();
-        return true;
+        return CloseWithoutWriting(e.Message());
     }
+}
+
+bool TMainForm::CloseWithoutWriting(const QString& reason)
+{
+    if (!fJournal.HasUnsavedEdit())
+        return true;
+    TraceText(QStringLiteral("Запись не сохранена при закрытии: ") + reason, TRACE_ERROR);
+    const QString question = QStringLiteral("Запись не сохранена: %1\r\r%2\r\r"
+                                            "Закрыть журнал без этих изменений? "
+                                            "«Нет» — вернуться к записи.")
+                                 .arg(reason, UnsavedEditText());
+    if (!Confirm(question)) {
+        fPages->setCurrentWidget(fTsTable);
+        fDBGrid1->setFocus();
+        return false;
+    }
+    fJournal.DropUnsavedEdit();
+    return true;
 }
 
 bool TMainForm::event(QEvent* event)

@@ -108,6 +108,8 @@ private:
     void NavigatorClicked(TNavigatorBar::TButton which);
     void SortChanged();
     void TitleClicked(int column);
+    // Qt's sort arrow on the column the order begins with; none for the database's order.
+    void ShowSortIndicator();
     void ViewRowChanged();
     void RecordMoved();
     void JournalOpened();
@@ -121,10 +123,26 @@ private:
     // Before a command: an open cell editor's text goes into the record (false when the
     // record refused it), and a journal archived elsewhere is opened anew.
     bool PrepareCommand();
+    // Writes a record being edited; false (the refusal shown) when the database refused it.
+    bool WritePendingRecord();
+    // The open cell editors' texts go into the record; false when the record refused one.
+    bool HandOverEdits();
+    // A journal archived elsewhere, a server that came back or a file that may be written
+    // again is opened anew with the edit carried over. False when the command must not go
+    // on: unreachable then says why (the server still away), or is empty when the user has
+    // been shown a new journal with the edit carried into it.
+    bool TakeUpJournal(QString& unreachable);
     void JournalReplaced();
+    // A command refused on a journal opened read-only: says why, or, when the file may be
+    // written by now, opens the journal for writing and runs the command again.
+    void ReadOnlyRefused(const QString& message, const std::function<void()>& command);
     // Which record and which values an edit not yet written holds; empty without one.
     QString UnsavedEditText() const;
     bool WriteRecordForClose();
+    // Closing although the edit cannot be written: only when the user agrees.
+    bool CloseWithoutWriting(const QString& reason);
+    // «Удалить запись «№ истории» 1003 (Павлов Ю. В.)?»
+    QString DeleteQuestion() const;
     void ShowErrorBox(const QString& caption, const QString& message);
     void DeleteRecord();
     void DiscardEmptyInsert();

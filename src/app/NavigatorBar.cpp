@@ -163,5 +163,6 @@ void TNavigatorBar::UpdateButtons()
     fButtons[nbEdit]->setEnabled(canModify && browsing && count > 0);
     fButtons[nbPost]->setEnabled(editing);
     fButtons[nbCancel]->setEnabled(editing);
-    fButtons[nbRefresh]->setEnabled(active);
+    // A journal that could not be opened (the server away at start) is opened by a refresh.
+    fButtons[nbRefresh]->setEnabled(true);
 }

@@ -16,7 +16,7 @@
 // The main window over a demo journal of 40 records in a folder of its own; errors and
 // questions are collected instead of shown.
 class MainFormTest : public ::testing::Test {
-protected:
+public:
     static void SetUpTestSuite()
     {
         static int argc = 1;
@@ -26,6 +26,8 @@ protected:
             new QApplication(argc, argv);
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     }
+
+protected:
 
     void SetUp() override
     {

@@ -82,18 +82,31 @@ TEST_F(MainFormTest, SearchBoxPlaceholderAndEnter)
 
 TEST_F(MainFormTest, SortListTitleClickAndReverse)
 {
+    // The header's arrow always shows what the records are sorted by.
+    const QHeaderView* titles = fForm->TableView()->horizontalHeader();
+    auto expectArrow = [&](int column, Qt::SortOrder order, const char* where) {
+        EXPECT_TRUE(titles->isSortIndicatorShown()) << where;
+        EXPECT_EQ(titles->sortIndicatorSection(), column) << where;
+        EXPECT_EQ(titles->sortIndicatorOrder(), order) << where;
+    };
     fForm->ReverseBox()->click(); // an order with the reverse box but sort item 0: none
     EXPECT_EQ(Query().SQL(), "select * from analysis");
+    EXPECT_FALSE(titles->isSortIndicatorShown());
     fForm->SortList()->setCurrentIndex(1);
     emit fForm->SortList()->activated(1);
     EXPECT_EQ(Query().SQL(), "select * from analysis order by OBJ_NUM DESC");
+    expectArrow(ColumnOf("OBJ_NUM"), Qt::DescendingOrder, "sort list");
     const int column = ColumnOf("AN_DATE");
     ASSERT_GE(column, 0);
     emit fForm->TableView()->horizontalHeader()->sectionClicked(column);
     EXPECT_EQ(Query().SQL(), "select * from analysis  order by AN_DATE DESC");
-    EXPECT_EQ(fForm->SortList()->currentIndex(), 1);
+    EXPECT_EQ(fForm->SortList()->currentIndex(), 0) << "the list's item no longer sorts";
+    expectArrow(column, Qt::DescendingOrder, "title click");
     fForm->FullTable();
     EXPECT_EQ(Query().SQL(), "select * from analysis  order by AN_DATE DESC");
+    expectArrow(column, Qt::DescendingOrder, "full table");
+    emit fForm->TableView()->horizontalHeader()->sectionClicked(ColumnOf("OBJ_NUM"));
+    EXPECT_EQ(fForm->SortList()->currentIndex(), 1) << "the item that sorts the same way";
 }
 
 TEST_F(MainFormTest, StatusBarSaysWhereTheUserIs)
@@ -230,7 +243,7 @@ TEST_F(MainFormTest, DeleteAsksAndRemovesTheRecord)
     bool asked = false;
     fForm->SetConfirmSink([&](const QString& q) {
         asked = true;
-        EXPECT_EQ(q, "Удалить запись?");
+        EXPECT_TRUE(q.startsWith("Удалить запись «№ истории болезни» ")) << q.toStdString();
         return false;
     });
     Query().SetRecNo(3);

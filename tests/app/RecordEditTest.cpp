@@ -1,4 +1,5 @@
 #include "MainFormFixture.h"
+#include "TestServer.h"
 #include "app/JournalTableView.h"
 #include "app/SearchEdit.h"
 
@@ -9,6 +10,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Edits in the journal table always land in the record shown as current, and no command
 // drops one unseen.
@@ -171,13 +174,18 @@ TEST_F(RecordEditTest, EveryCommandTakesTheTextOfAnOpenEditorFirst)
     }
     EXPECT_TRUE(fErrors.isEmpty()) << fErrors.join('\n').toStdString();
 
-    // A report reads what is written; the text goes into the record being edited.
+    // A report reads the database: the record is written before it starts, so that the
+    // report prints what was typed.
+    const QString objNum = Shown(0, fObjNum);
     fView->setCurrentIndex(Cell(0, fPatient));
     fView->edit(Cell(0, fPatient));
     OpenEditor()->setText("Перед отчётом");
+    QTest::keyClick(OpenEditor(), Qt::Key_Return);
+    Settle();
+    ASSERT_EQ(Query().State(), dsEdit);
     fForm->ReportCommand();
-    EXPECT_EQ(Query().State(), dsEdit);
-    EXPECT_EQ(Query().Field(fPatient).DisplayText(), "Перед отчётом");
+    EXPECT_EQ(Query().State(), dsBrowse);
+    EXPECT_EQ(StoredPatient(objNum), "Перед отчётом");
 }
 
 TEST_F(RecordEditTest, ARefusedNumberComesBackInItsEditorOnItsRecord)
@@ -254,7 +262,7 @@ TEST_F(RecordEditTest, ASaveThatFailsAtCloseAsksAndCanGoBackToTheRecord)
     EXPECT_EQ(StoredPatient(objNum), patient);
 }
 
-TEST_F(RecordEditTest, AJournalArchivedElsewhereIsOpenedAnewAndTheLostEditShown)
+TEST_F(RecordEditTest, AnEditPendingWhenTheJournalIsArchivedElsewhereComesBackAsANewRecord)
 {
     const QString objNum = Shown(0, fObjNum);
     Query().SetRecNo(1);
@@ -274,16 +282,108 @@ TEST_F(RecordEditTest, AJournalArchivedElsewhereIsOpenedAnewAndTheLostEditShown)
     ASSERT_EQ(fErrors.size(), 1);
     EXPECT_TRUE(fErrors[0].contains("перенесён в архив")) << fErrors[0].toStdString();
     EXPECT_TRUE(fErrors[0].contains("«Ф.И.О.»: Правка до архива")) << fErrors[0].toStdString();
-    EXPECT_EQ(Query().State(), dsBrowse);
-    EXPECT_EQ(Query().RecordCount(), 0);
+    EXPECT_TRUE(fErrors[0].contains("внесены в новую запись")) << fErrors[0].toStdString();
 
-    // The new journal takes records; the archive is left as it was.
-    Query().Insert();
-    Query().FieldByName("OBJ_NUM").SetAsWideString("1");
+    // The new journal shows the edit, with every value of the record, as a new record that
+    // the command did not write behind the user's back.
+    EXPECT_EQ(Query().State(), dsInsert);
+    EXPECT_EQ(Query().RecordCount(), 1);
+    EXPECT_EQ(Query().FieldByName("PATIENT").DisplayText(), "Правка до архива");
+    EXPECT_EQ(Query().FieldByName("OBJ_NUM").DisplayText(), objNum);
+    EXPECT_EQ(Stored("select count(*) from analysis").toInt(), 0);
+
     fForm->Post();
     EXPECT_EQ(fErrors.size(), 1) << fErrors.join('\n').toStdString();
     EXPECT_EQ(Stored("select count(*) from analysis").toInt(), 1);
+    EXPECT_EQ(StoredPatient(objNum), "Правка до архива");
     EXPECT_TRUE(fForm->close());
+}
+
+TEST_F(RecordEditTest, TheHighlightFollowsTheCurrentRecordAndADeleteNamesIt)
+{
+    Click(6, fPatient);
+    Settle();
+    for (const auto& [key, row] : { std::pair { Qt::Key_Home, 0 }, { Qt::Key_End, 39 },
+             { Qt::Key_Up, 38 } }) {
+        QTest::keyClick(fView, key, Qt::ControlModifier);
+        Settle();
+        EXPECT_EQ(Query().RecNo(), row + 1);
+        ExpectShownAsCurrent("after Ctrl and a cursor key");
+    }
+
+    QStringList questions;
+    fForm->SetConfirmSink([&](const QString& q) {
+        questions << q;
+        return false;
+    });
+    const QString objNum = Shown(38, fObjNum);
+    fForm->Navigator()->Button(TNavigatorBar::nbDelete)->click();
+    ASSERT_EQ(questions.size(), 1);
+    const QString label = fView->model()->headerData(0, Qt::Horizontal).toString();
+    EXPECT_EQ(questions[0],
+        QStringLiteral("Удалить запись «%1» %2 (%3)?").arg(label, Shown(38, 0), Shown(38, 1)));
+    EXPECT_TRUE(Stored("select count(*) from analysis where OBJ_NUM=?", objNum.toInt()).toBool());
+}
+
+// A window opened over the journal while its file is write-protected. Root may write any
+// file, so as root the window opens it with an unprivileged user's rights, as a
+// laboratory assistant's session would.
+std::unique_ptr<TMainForm> OpenWriteProtected(const QTemporaryDir& dir, QStringList& errors,
+    QStringList& questions)
+{
+    const QByteArray file = QFile::encodeName(dir.filePath("vsk-msk.db"));
+    EXPECT_EQ(chmod(file.constData(), 0444), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        EXPECT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        EXPECT_EQ(seteuid(65534), 0);
+    }
+    auto form = std::make_unique<TMainForm>(dir.path());
+    if (root)
+        EXPECT_EQ(seteuid(0), 0);
+    form->SetErrorSink([&errors](const QString& m) { errors << m; });
+    form->SetInfoSink([](const QString&) {});
+    form->SetConfirmSink([&questions](const QString& q) {
+        questions << q;
+        return true;
+    });
+    return form;
+}
+
+TEST_F(RecordEditTest, AJournalWriteProtectedAtStartIsWrittenOnceItsFileMayBe)
+{
+    const QString objNum = Shown(0, fObjNum);
+    const QByteArray file = QFile::encodeName(fDir.filePath("vsk-msk.db"));
+    for (const bool byRefresh : { false, true }) {
+        SCOPED_TRACE(byRefresh ? "«Обновить»" : "«Сохранить»");
+        QStringList errors, questions;
+        auto form = OpenWriteProtected(fDir, errors, questions);
+        ASSERT_TRUE(form->Journal().OpenedReadOnly());
+        TDbQuery& q = form->Journal().Query();
+        q.SetRecNo(1);
+        q.Edit();
+        const QString patient = byRefresh ? "После обновления" : "После сохранения";
+        q.FieldByName("PATIENT").SetAsWideString(patient);
+        // Root may write the file whatever its mode, so only a user sees it refused.
+        if (!QFileInfo(fDir.filePath("vsk-msk.db")).isWritable()) {
+            form->Post();
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_TRUE(errors[0].contains("защищён от записи")) << errors[0].toStdString();
+            EXPECT_EQ(q.State(), dsEdit);
+            errors.clear();
+        }
+        ASSERT_EQ(chmod(file.constData(), 0644), 0);
+        if (byRefresh)
+            form->Navigator()->Button(TNavigatorBar::nbRefresh)->click();
+        else
+            form->Post();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        EXPECT_TRUE(questions.isEmpty());
+        EXPECT_FALSE(form->Journal().OpenedReadOnly());
+        EXPECT_EQ(q.State(), dsBrowse);
+        EXPECT_EQ(StoredPatient(objNum), patient);
+        EXPECT_TRUE(form->close());
+    }
 }
 
 TEST_F(RecordEditTest, TheWindowKeepsPaintingWhileASearchRuns)
@@ -314,6 +414,67 @@ TEST_F(RecordEditTest, TheWindowKeepsPaintingWhileASearchRuns)
     EXPECT_TRUE(fErrors.isEmpty()) << fErrors.join('\n').toStdString();
     EXPECT_GT(Query().RecordCount(), 0);
     EXPECT_LT(Query().RecordCount(), 40);
+}
+
+} // namespace
+
+namespace {
+
+// A journal on a server that stops while a record is being edited: the window keeps the
+// edit, says why nothing can be written, writes it once the server answers, and asks before
+// closing without it.
+TEST(ServerAwayTest, AnEditWaitsForTheServerAndClosingWithoutItIsAsked)
+{
+    MainFormTest::SetUpTestSuite();
+    TTestServerDatabase server;
+    VESKOR_NEED_SERVER(server);
+    QTemporaryDir dir;
+    {
+        TDbConnection setup(dir.path());
+        setup.SetConnectionString(server.ConnectionString());
+        DemoJournal::CreateOnServer(setup, 5);
+    }
+    TMainForm form(dir.path(), server.ConnectionString());
+    QStringList errors, questions;
+    bool closeAnyway = false;
+    form.SetErrorSink([&](const QString& m) { errors << m; });
+    form.SetInfoSink([](const QString&) {});
+    form.SetConfirmSink([&](const QString& q) {
+        questions << q;
+        return closeAnyway;
+    });
+    TDbQuery& q = form.Journal().Query();
+    q.SetRecNo(2);
+    const QString objNum = q.FieldByName("OBJ_NUM").DisplayText();
+    q.Edit();
+    q.FieldByName("PATIENT").SetAsWideString("Правка без сервера");
+
+    server.SetAcceptingConnections(false);
+    for (auto command : { &TMainForm::Post, &TMainForm::Refresh, &TMainForm::FullTable }) {
+        (form.*command)();
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].startsWith("Связь с сервером журнала потеряна")) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains("остались в ней")) << errors[0].toStdString();
+        errors.clear();
+        ASSERT_TRUE(q.Active());
+        EXPECT_EQ(q.State(), dsEdit);
+        EXPECT_EQ(q.FieldByName("PATIENT").DisplayText(), "Правка без сервера");
+    }
+    EXPECT_FALSE(form.close());
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains("Закрыть журнал без этих изменений"));
+    EXPECT_TRUE(questions[0].contains("«Ф.И.О.»: Правка без сервера")) << questions[0].toStdString();
+    EXPECT_EQ(q.State(), dsEdit);
+
+    server.SetAcceptingConnections(true);
+    form.Post();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(q.State(), dsBrowse);
+    EXPECT_EQ(server.Scalar(QStringLiteral("select PATIENT from analysis where OBJ_NUM=%1")
+                                .arg(objNum)).toString(),
+        "Правка без сервера");
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(questions.size(), 1);
 }
 
 } // namespace

@@ -134,6 +134,17 @@ bool TDbConnection::Alive() const
     return ping.exec(QStringLiteral("select 1")) && ping.next();
 }
 
+bool TDbConnection::ReadOnly() const
+{
+    if (fDialect != sdSqlite || !Connected())
+        return false;
+    const QVariant h = Database().driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    return handle && sqlite3_db_readonly(handle, "main") == 1;
+}
+
 void TDbConnection::Open()
 {
     if (Connected())

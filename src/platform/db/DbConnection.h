@@ -39,6 +39,9 @@ public:
     // Whether a server still answers on this connection (a restarted server or a broken
     // network leaves it open but dead); an embedded file always does.
     bool Alive() const;
+    // Whether an embedded file was opened read-only (it was write-protected when opened);
+    // such a connection refuses writes even after the file becomes writable.
+    bool ReadOnly() const;
 
     TSqlDialect Dialect() const { return fDialect; }
     // The SQLite file the connection opened, empty for a server.
