@@ -91,7 +91,12 @@ TMainForm::TMainForm(const QString& dataDir, const QString& database, QWidget* p
     connect(query, &TDbQuery::RecordsInserted, this, &TMainForm::ShowRecordPosition);
     connect(query, &TDbQuery::RecordsRemoved, this, &TMainForm::ShowRecordPosition);
 
-    connect(&fJournal, &TJournal::JournalOpened, this, &TMainForm::JournalOpened);
+    // The columns are laid out once the table has taken the new result: before that its
+    // header may still have the sections of no result at all, and widths put there are lost.
+    connect(fModel, &QAbstractItemModel::modelReset, this, [this] {
+        if (fJournal.Query().Active())
+            JournalOpened();
+    });
     connect(&fJournal.Query(), &TDbQuery::BeforeClose, this, &TMainForm::JournalClosing);
     connect(&fJournal.Query(), &TDbQuery::AfterScroll, this, &TMainForm::RecordMoved);
     connect(&fJournal.Query(), &TDbQuery::AfterScroll, fFormView, &TFormView::RecordMoved);
@@ -779,6 +784,7 @@ void TMainForm::JournalOpened()
 
 void TMainForm::JournalClosing()
 {
+
     if (ViewFieldNames() == fLayoutFields)
         fSessionColumns = EncodeTableColumns(fDBGrid1);
 }
@@ -963,7 +969,9 @@ void TMainForm::ArchiveCommand()
 void TMainForm::StoreLayout()
 {
     fExtraWinState->StoreControls(QList<QWidget*>());
-    StoreColumnLayouts(fDBGrid1, this, fExtraWinState->RegPath());
+    // Widths are stored only from a table that was laid out for a journal in this run.
+    if (!fLayoutFields.isEmpty())
+        StoreColumnLayouts(fDBGrid1, this, fExtraWinState->RegPath());
 }
 
 void TMainForm::RestoreLayout()

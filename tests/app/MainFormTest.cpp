@@ -357,6 +357,15 @@ TEST_F(MainFormTest, SearchesSortsAndRefreshesKeepTheColumnsAsTheUserLeftThem)
         [&] { emit view->horizontalHeader()->sectionClicked(patient); },
         [&] { fForm->Refresh(); },
         [&] { fForm->FullTable(); },
+        [&] { // nothing found
+            fForm->SearchBox()->setText("zzzqqq");
+            fForm->ApplyQuery();
+            EXPECT_EQ(fForm->Journal().Query().RecordCount(), 0);
+        },
+        [&] {
+            fForm->SearchBox()->setText("");
+            fForm->ApplyQuery();
+        },
     };
     for (const auto& reopen : reopens) {
         reopen();
