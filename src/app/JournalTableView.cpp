@@ -1,12 +1,16 @@
 #include "app/JournalTableView.h"
 
+#include "app/JournalRowsCopy.h"
 #include "platform/db/DbQuery.h"
+#include "text/MyClipboard.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <algorithm>
 
 // Puts the record into edit mode at the first keystroke in a cell, so the indicator and the
 // navigator show the edit while the user is still typing, as they do in the form view. It
@@ -210,9 +214,36 @@ QItemSelectionModel::SelectionFlags TJournalTableView::selectionCommand(
     return QTableView::selectionCommand(index, event);
 }
 
+void TJournalTableView::CopyRecords()
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    if (rows.empty()) {
+        if (currentIndex().isValid())
+            ClipboardCopyText(currentIndex().data().toString());
+        return;
+    }
+    std::sort(rows.begin(), rows.end());
+    std::vector<TCopiedColumn> columns;
+    const QHeaderView* titles = horizontalHeader();
+    for (int visual = 0; visual < titles->count(); ++visual) {
+        const int logical = titles->logicalIndex(visual);
+        if (!isColumnHidden(logical))
+            columns.push_back({ logical, model()->headerData(logical, Qt::Horizontal).toString() });
+    }
+    const TGridCopy copy = CopyJournalRows(fQuery, columns, rows);
+    ClipboardCopy(copy.Html, copy.Text);
+}
+
 void TJournalTableView::keyPressEvent(QKeyEvent* event)
 {
     if (fRepair.Pending) {
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy) && !EditorOpen()) {
+        CopyRecords();
         event->accept();
         return;
     }

@@ -44,6 +44,10 @@ public:
     // refused: the highlight and the current cell go back to the query's current record.
     void RealignLater();
 
+    // Ctrl+C: the highlighted records with the shown columns' titles, as HTML and as
+    // tab-separated text a spreadsheet takes; the current cell's text when none is.
+    void CopyRecords();
+
 protected:
     void keyboardSearch(const QString& search) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -3,7 +3,9 @@
 #include "app/JournalTableView.h"
 #include "app/SearchEdit.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -323,6 +325,38 @@ TEST_F(RecordEditTest, TheHighlightFollowsTheCurrentRecordAndADeleteNamesIt)
     EXPECT_EQ(questions[0],
         QStringLiteral("Удалить запись «%1» %2 (%3)?").arg(label, Shown(38, 0), Shown(38, 1)));
     EXPECT_TRUE(Stored("select count(*) from analysis where OBJ_NUM=?", objNum.toInt()).toBool());
+}
+
+TEST_F(RecordEditTest, CtrlCCopiesTheHighlightedRecordsWithTheColumnTitles)
+{
+    const int year = ColumnOf("BIRTH_YEAR");
+    fView->setColumnHidden(year, true);
+    Click(1, fPatient);
+    fView->scrollTo(Cell(3, fPatient));
+    QTest::mouseClick(fView->viewport(), Qt::LeftButton, Qt::ControlModifier,
+        fView->visualRect(Cell(3, fPatient)).center());
+    Settle();
+    ASSERT_EQ(fView->selectionModel()->selectedRows().size(), 2);
+    QTest::keyClick(fView, Qt::Key_C, Qt::ControlModifier);
+
+    const QStringList lines = QApplication::clipboard()->text().split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << QApplication::clipboard()->text().toStdString();
+    QStringList titles, first, second;
+    for (int c = 0; c < Query().FieldCount(); ++c) {
+        if (c == year)
+            continue;
+        titles << fView->model()->headerData(c, Qt::Horizontal).toString();
+        first << Shown(1, c);
+        second << Shown(3, c);
+    }
+    EXPECT_EQ(lines[0], titles.join('\t'));
+    EXPECT_EQ(lines[1], first.join('\t'));
+    EXPECT_EQ(lines[2], second.join('\t'));
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    const QString html = QString::fromUtf8(data->data("text/html"));
+    EXPECT_TRUE(html.contains("<table")) << data->formats().join(' ').toStdString();
+    EXPECT_TRUE(html.contains(Shown(3, fPatient).toHtmlEscaped()));
 }
 
 // A window opened over the journal while its file is write-protected. Root may write any
