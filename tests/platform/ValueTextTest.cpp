@@ -81,6 +81,13 @@ TEST(ValueText, ParsesWhatUsersType)
             EXPECT_EQ(out, c.Expected) << c.Text;
         }
     }
+    QString error;
+    QVariant refused;
+    EXPECT_FALSE(ValueText::Parse("32.13.2026", ftDate, ru, &refused, &error));
+    EXPECT_EQ(error, "«32.13.2026» не является допустимым значением: ожидается дата в виде "
+                     "ДД.ММ.ГГГГ.");
+    EXPECT_EQ(ValueText::DatePicture("d/M/yy"), "Д/М/ГГ");
+
     QVariant out = 1;
     EXPECT_TRUE(ValueText::Parse("", ftFloat, ru, &out, nullptr));
     EXPECT_TRUE(out.isNull()) << "clearing a field stores null";

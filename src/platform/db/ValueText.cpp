@@ -282,6 +282,25 @@ namespace {
     }
 } // namespace
 
+QString DatePicture(const QString& format)
+{
+    // The letters a Russian form shows for a date: Д for the day, М for the month, Г for the
+    // year; separators as the format has them.
+    QString picture;
+    picture.reserve(format.size());
+    for (const QChar c : format) {
+        if (c == u'd')
+            picture += u'Д';
+        else if (c == u'M')
+            picture += u'М';
+        else if (c == u'y')
+            picture += u'Г';
+        else if (c != u'\'')
+            picture += c;
+    }
+    return picture;
+}
+
 bool Parse(const QString& text, TFieldType type, const QLocale& locale, QVariant* out,
            QString* error)
 {
@@ -334,7 +353,7 @@ QVariant ParseValue(const QString& text, TFieldType type, const QLocale& locale,
         const QDateTime dt = ParseDateTime(text, locale, &ok);
         if (!ok)
             return fail(QStringLiteral("ожидается дата в виде %1")
-                            .arg(locale.dateFormat(QLocale::ShortFormat).toLower()));
+                            .arg(DatePicture(locale.dateFormat(QLocale::ShortFormat))));
         if (type == ftDate)
             return QVariant(dt.date());
         return QVariant(dt);

@@ -25,6 +25,9 @@ QDateTime StoredDateTime(const QVariant& value);
 
 QString DisplayDateTime(const QDateTime& value, TFieldType type, const QLocale& locale);
 
+// A date format of the locale as a user reads it: "dd.MM.yyyy" gives "ДД.ММ.ГГГГ".
+QString DatePicture(const QString& format);
+
 // Reads typed text for a field of the given type. Empty text is null. Numbers take the
 // locale's decimal separator and also "."; dates take the locale's short date, also without
 // leading zeros, two-digit years in the current century, and ISO dates. On failure returns
