@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/ProgramTranslator.h"
 #include "messages/MsgDlg.h"
 #include "messages/Trace.h"
 #include "platform/db/DbError.h"
@@ -68,4 +69,5 @@ void TApplication::InstallTranslations()
         else
             delete translator;
     }
+    installTranslator(new TProgramTranslator(this));
 }
