@@ -174,7 +174,8 @@ std::vector<TQueryField> TJournalQueryBuilder::FieldsOf(const TDbQuery& query)
         return fields;
     for (int i = 0; i < query.FieldCount(); ++i) {
         const TDbField& f = query.Field(i);
-        fields.push_back({ f.FieldName(), f.IsNumeric(), f.IsDate(), f.DataType() == ftDate });
+        fields.push_back({ f.FieldName(), f.IsNumeric(), f.IsDate(), f.DataType() == ftDate,
+            f.DisplayLabel() });
     }
     return fields;
 }
@@ -237,6 +238,10 @@ QString TJournalQueryBuilder::Build(const TQueryInputs& inputs,
             throw EDatabaseError(
                 QStringLiteral("Индекс поля вне допустимого диапазона: %1").arg(r - 1));
         const TQueryField& field = fields[r - 1];
+        if (field.Date && v.contains(QLatin1String(".."))) {
+            add(DateRange(field, v));
+            continue;
+        }
         if (!field.Numeric || !v.contains(QLatin1String(".."))) {
             add(u'(' + Matches(MatchTerm(field), QStringLiteral(":par_%1").arg(r)) + u')');
             continue;
@@ -269,6 +274,68 @@ QString TJournalQueryBuilder::Build(const TQueryInputs& inputs,
     if (!order.isEmpty())
         text += u' ' + order;
     return text;
+}
+
+QString TJournalQueryBuilder::DateRange(const TQueryField& field, const QString& range) const
+{
+    const QString label = field.Label.isEmpty() ? field.Name : field.Label;
+    const QString picture = ValueText::DatePicture(QLocale().dateFormat(QLocale::ShortFormat));
+    const QStringList parts = range.split(QStringLiteral(".."));
+    const QString from = parts.value(0).trimmed();
+    const QString to = parts.value(1).trimmed();
+    if (parts.size() > 2 || (from.isEmpty() && to.isEmpty()))
+        throw EDatabaseError(QStringLiteral("Диапазон дат «%1» в поле «%2» не понят: он пишется "
+                                            "как %3..%3, %3.. или ..%3.")
+                                 .arg(range, label, picture));
+    // Dates are read as the form reads them; a day without a time of day takes in the whole
+    // day, so the upper end is the start of the next day, not reached.
+    auto bound = [&](const QString& text) {
+        bool ok = false;
+        const QDateTime moment = ValueText::ParseDateTime(text, QLocale(), &ok);
+        if (!ok)
+            throw EDatabaseError(QStringLiteral("«%1» в поле «%2» не является датой: ожидается "
+                                                "дата в виде %3.")
+                                     .arg(text, label, picture));
+        return moment;
+    };
+    const QDateTime lower = from.isEmpty() ? QDateTime() : bound(from);
+    QDateTime upper = to.isEmpty() ? QDateTime() : bound(to);
+    const bool wholeDay = !to.contains(u':');
+    if (upper.isValid() && wholeDay)
+        upper = upper.addDays(1);
+    if (lower.isValid() && upper.isValid() && (wholeDay ? upper <= lower : upper < lower))
+        throw EDatabaseError(QStringLiteral("Диапазон дат «%1» в поле «%2»: вторая дата раньше "
+                                            "первой.")
+                                 .arg(range, label));
+    const QString f = Identifier(field.Name);
+    const QString below
+        = QStringLiteral("(%1%2%3)").arg(f, wholeDay ? QStringLiteral("<") : QStringLiteral("<="),
+            upper.isValid() ? DateLiteral(upper) : QString());
+    const QString above = QStringLiteral("(%1>=%2)").arg(f, lower.isValid() ? DateLiteral(lower) : QString());
+    if (lower.isValid() && upper.isValid())
+        return u'(' + above + QStringLiteral(" and ") + below + u')';
+    return lower.isValid() ? above : below;
+}
+
+// A moment written into the query text: read from a date the user typed, so it is always a
+// well-formed date, in the form each database compares with its dates.
+QString TJournalQueryBuilder::DateLiteral(const QDateTime& moment) const
+{
+    const bool midnight = moment.time() == QTime(0, 0);
+    const QString iso = midnight ? moment.date().toString(Qt::ISODate)
+                                 : moment.toString(u"yyyy-MM-dd HH:mm:ss");
+    switch (fDialect) {
+    case sdSqlite:
+    case sdSqliteOdbc:
+        // The embedded journal keeps dates as ISO text, which compares as the dates do.
+        return u'\'' + iso + u'\'';
+    case sdPostgres:
+        return QStringLiteral("timestamp '%1'").arg(iso);
+    case sdAccess:
+        return u'#' + iso + u'#';
+    default:
+        return QStringLiteral("{ts '%1'}").arg(moment.toString(u"yyyy-MM-dd HH:mm:ss"));
+    }
 }
 
 bool TJournalQueryBuilder::ParamValue(const QString& name, const TQueryInputs& inputs,

@@ -15,6 +15,7 @@ struct TQueryField {
     bool Numeric = false;
     bool Date = false;
     bool DayOnly = false; // a date without a time of day
+    QString Label; // as the user reads it, for messages; the name when empty
 };
 
 // The state of the main window's controls at the moment of a query.
@@ -62,6 +63,9 @@ private:
     QString Identifier(const QString& name) const;
     QString SearchTerm(const TQueryField& field) const;
     QString MatchTerm(const TQueryField& field) const;
+    // The condition of a date range typed into a filter row: "a..b", "a.." or "..b".
+    QString DateRange(const TQueryField& field, const QString& range) const;
+    QString DateLiteral(const QDateTime& moment) const;
     QString Matches(const QString& text, const QString& pattern) const;
     QString OrderText() const;
     QString Joiner() const;

@@ -165,6 +165,12 @@ TEST_P(JournalBackendTest, RangeFiltersAndSorts)
         { "lower bound of a double", 1, false, nullptr, { { 1, "1,5.." } }, { "101", "160" } },
         { "upper bound", 1, false, nullptr, { { 1, "..1" } }, { "102" } },
         { "date as shown", 1, false, nullptr, { { 3, "03.2024" } }, { "101", "102" } },
+        { "date range", 1, false, nullptr, { { 3, "05.03.2024..06.03.2024" } },
+            { "101", "102" } },
+        { "one day", 1, false, nullptr, { { 3, "06.03.2024..06.03.2024" } }, { "102" } },
+        { "dates from, as the form reads them", 1, false, nullptr, { { 3, "6.3.24.." } },
+            { "102", "150" } },
+        { "dates until", 1, false, nullptr, { { 3, "..31.03.2024" } }, { "101", "102" } },
         { "date sort, empty first", 2, false, nullptr, {}, { "160", "101", "102", "150" } },
         { "date sort reversed, empty last", 2, true, nullptr, {}, { "150", "102", "101", "160" } },
         { "title sort, empty first", 0, false, "PATIENT", {}, { "102", "150", "160", "101" } },
@@ -185,6 +191,33 @@ TEST_P(JournalBackendTest, RangeFiltersAndSorts)
         };
         b.ApplyQuery(fJournal, in);
         EXPECT_EQ(Numbers(), c.Expected) << c.Name;
+    }
+}
+
+TEST_P(JournalBackendTest, ADateRangeThatCannotBeReadIsSaidSo)
+{
+    Aliases({ "'CONC', 'К', 1", "'OBJ_NUM', 'Н', 2", "'AN_DATE', 'Дата анализа', 3" });
+    fJournal.Start();
+    const struct {
+        const char* Range;
+        const char* Message;
+    } cases[] = {
+        { "06.03.2024..05.03.2024", "вторая дата раньше первой" },
+        { "32.01.2024..", "«32.01.2024» в поле «Дата анализа» не является датой" },
+        { "..", "не понят" },
+        { "1.1.2024..2.1.2024..3.1.2024", "не понят" },
+    };
+    for (const auto& c : cases) {
+        TJournalQueryBuilder b;
+        TQueryInputs in = Search(TJournalQueryBuilder::SearchPlaceholder());
+        in.FilterRowCount = 3;
+        in.FilterValue = [&c](int r) { return r == 3 ? QString(c.Range) : QString(); };
+        try {
+            b.ApplyQuery(fJournal, in);
+            ADD_FAILURE() << c.Range << " found " << Numbers().join(' ').toStdString();
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.Message))) << e.Message().toStdString();
+        }
     }
 }
 
