@@ -92,20 +92,6 @@ void TJournalGrid::SetDataRows(int aliasedCount)
     g.SetRowCount(TJournal::GridRowCount(g.FixedRows(), aliasedCount));
 }
 
-bool TJournalGrid::GetEditText(qint32 ACol, qint32 ARow, TCellStates AState, THead* AColHead,
-    THead* ARowHead, QString& Text)
-{
-    // A title row shows the column head's title, the row numbers' column the automatic
-    // numbers.
-    const TGridObject& g = Grid();
-    if (ARow < g.FixedRows() && ACol >= g.FixedCols() && AColHead
-        && ARow < AColHead->Title().Count()) {
-        Text = AColHead->Title().Get(ARow);
-        return true;
-    }
-    return TGridControl::GetEditText(ACol, ARow, AState, AColHead, ARowHead, Text);
-}
-
 void TJournalGrid::OpenEditor()
 {
     // The grid loads its editor with the editor's state, so the value column's handler gives

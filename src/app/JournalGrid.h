@@ -58,10 +58,6 @@ public:
     void BeginColumnHeadsUpdate() override;
     void EndColumnHeadsUpdate() override;
 
-    // IGridWindow
-    bool GetEditText(qint32 ACol, qint32 ARow, TCellStates AState, THead* AColHead,
-        THead* ARowHead, QString& Text) override;
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;

@@ -601,11 +601,15 @@ QString TGridObject::CellText(qint32 ACol, qint32 ARow, TCellStates AState, THea
         return Text;
     if (Cell && Cell->GetEditText(ACol, ARow, AState, ColHead, RowHead, Text))
         return Text;
-    // Header cells show their head's title, or a number when they have none.
-    if (ACol < FixedCols() && ARow >= FixedRows() && ColHead && ColHead->Title().Count() > 0)
-        return ColHead->Title().GetWideText();
-    if (ARow < FixedRows() && ACol >= FixedCols() && RowHead && RowHead->Title().Count() > 0)
-        return RowHead->Title().GetWideText();
+    // A header cell shows its line of the title of the head it heads: a fixed column's cell
+    // line ACol of its row's title, a fixed row's cell line ARow of its column's title; a
+    // number when that line is missing or empty.
+    if (ACol < FixedCols() && ARow >= FixedRows() && RowHead && ACol < RowHead->Title().Count()
+        && !RowHead->Title().Get(ACol).isEmpty())
+        return RowHead->Title().Get(ACol);
+    if (ARow < FixedRows() && ACol >= FixedCols() && ColHead && ARow < ColHead->Title().Count()
+        && !ColHead->Title().Get(ARow).isEmpty())
+        return ColHead->Title().Get(ARow);
     if (ACol == 0 && ARow >= FixedRows() && FixedCols() > 0 && fAutoNumRows)
         return GetAutoRowName(ARow);
     if (ARow == 0 && ACol >= FixedCols() && FixedRows() > 0 && fAutoNumCols)

@@ -351,10 +351,21 @@ TEST(GridObject, FixedCellsShowNumbersAndTitles)
     EXPECT_EQ(G.GetCellText(0, 3, { csFixed }), QString("3"));
     EXPECT_EQ(G.GetCellText(2, 0, { csFixed }), QString("B"));
     EXPECT_EQ(G.GetCellText(0, 0, { csFixed }), QString());
-    G.Rows().GetHead(0)->WideStrings().SetWideText("Title");
-    EXPECT_EQ(G.GetCellText(2, 0, { csFixed }), QString("Title"));
+    // Each header cell shows its own line of the title of the head it heads.
+    G.Rows().GetHead(0)->WideStrings().SetWideText("of row 0");
+    EXPECT_EQ(G.GetCellText(2, 0, { csFixed }), QString("B"));
+    G.SetFixedRows(2);
+    G.SetFixedCols(2);
+    G.Cols().GetHead(2)->WideStrings().SetWideText("Дата\r\nанализа");
+    G.Rows().GetHead(3)->WideStrings().SetWideText("Иванов\r\n\r\nлишняя");
+    EXPECT_EQ(G.GetCellText(2, 0, { csFixed }), QString("Дата"));
+    EXPECT_EQ(G.GetCellText(2, 1, { csFixed }), QString("анализа"));
+    EXPECT_EQ(G.GetCellText(0, 3, { csFixed }), QString("Иванов"));
+    EXPECT_EQ(G.GetCellText(1, 3, { csFixed }), QString()) << "an empty line, and no number";
+    G.SetFixedRows(1);
+    G.SetFixedCols(1);
     G.SetAutoNumRows(false);
-    EXPECT_EQ(G.GetCellText(0, 3, { csFixed }), QString());
+    EXPECT_EQ(G.GetCellText(0, 4, { csFixed }), QString());
     W.EditText = [](qint32 C, qint32 R, QString& T) {
         T = QStringLiteral("%1/%2").arg(C).arg(R);
         return true;
