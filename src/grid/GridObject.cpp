@@ -308,6 +308,16 @@ bool TGridObject::IsSelected(qint32 ACol, qint32 ARow) const
     return fSelection->IsSelected(ACol, ARow);
 }
 
+void TGridObject::FocusAndShowCell(qint32 ACol, qint32 ARow)
+{
+    if (ACol < FixedCols() || ARow < FixedRows() || ACol > fArea.LastCol || ARow > fArea.LastRow)
+        return;
+    FocusCell(ACol, ARow, true, true);
+    const TGridCell NewFirst = ScrollToShow(fFirst, { ACol, ARow });
+    if (NewFirst != fFirst)
+        SetFirst(NewFirst.Col, NewFirst.Row);
+}
+
 void TGridObject::FocusCell(qint32 ACol, qint32 ARow, bool CanRedraw, bool Collapse)
 {
     if (fCurrent.Col == ACol && fCurrent.Row == ARow && !fSelection->IsEmpty() && !fFormulaState)

@@ -289,6 +289,8 @@ public:
 
     // The current cell, the anchor and the selection change together.
     virtual void FocusCell(qint32 ACol, qint32 ARow, bool CanRedraw, bool Collapse);
+    // Makes the cell current and scrolls it fully into view (an undo shows what it restored).
+    void FocusAndShowCell(qint32 ACol, qint32 ARow);
     virtual void ExtendSelection(qint32 ACol, qint32 ARow);
     virtual void SelectAll();
     virtual void SetFirst(qint32 ACol, qint32 ARow);

@@ -75,13 +75,14 @@ void TUndoEdit::DoUndo()
     if (!fEditorMode) {
         G.HideEditor();
         G.SetCellValue(fCol, fRow, fSavedText);
+        G.FocusAndShowCell(fCol, fRow);
         return;
     }
     // Taken inside the editor: the editor opens on the cell again and gets
     // the text back, so the user continues where the step began.
     if (!G.EditorMode() || G.EditCell() != TGridCell { fCol, fRow }) {
         G.HideEditor();
-        G.FocusCell(fCol, fRow, true, true);
+        G.FocusAndShowCell(fCol, fRow);
         if (UndoList())
             UndoList()->SetStartEditor();
         G.ShowEditor();
@@ -157,6 +158,7 @@ void TUndoCell::DoUndo()
     fCellObject.reset();
     G.Cells().Sort();
     G.InvalidateCell(At);
+    G.FocusAndShowCell(At.Col, At.Row);
 }
 
 qint64 TUndoGroup::MemorySize() const
@@ -235,6 +237,7 @@ void TUndoPaste::DoUndo()
     }
     fList.clear();
     G.InvalidateRegion(fRegion);
+    G.FocusAndShowCell(fRegion.FirstCol, fRegion.FirstRow);
 }
 
 TUndoDragRegion::TUndoDragRegion(
@@ -270,6 +273,7 @@ void TUndoDragRegion::DoUndo()
     fList.clear();
     G.InvalidateRegion(fSourceRegion);
     G.InvalidateRegion(fDestRegion);
+    G.FocusAndShowCell(fSourceRegion.FirstCol, fSourceRegion.FirstRow);
 }
 
 TUndoList::TUndoList(TGridObject* AGridObject)

@@ -37,6 +37,29 @@ TEST(Undo, KeepsTheNewest1024EditsAndUndoesThemInTurn)
     EXPECT_EQ(F.Text(1, 2), QString());
 }
 
+TEST(Undo, TheRestoredCellBecomesCurrentAndComesIntoView)
+{
+    TUndoFixture F;
+    TGridObject& G = F.G;
+    G.SetCellValue(2, 1, QStringLiteral("abc"));
+    G.FocusCell(2, 1, true, true);
+    G.SetCellValue(2, 1, QStringLiteral("xy"));
+    G.FocusCell(2, 2, true, true);
+    G.UndoList()->Undo();
+    EXPECT_EQ(F.Text(2, 1), QStringLiteral("abc"));
+    EXPECT_EQ(G.Current(), (TGridCell { 2, 1 }));
+
+    // Far away from the cell, the view comes back to it.
+    G.SetCellValue(2, 1, QStringLiteral("далеко"));
+    G.FocusCell(3, 1500, true, true);
+    G.SetFirst(3, 1490);
+    ASSERT_EQ(G.First().Row, 1490);
+    G.UndoList()->Undo();
+    EXPECT_EQ(G.Current(), (TGridCell { 2, 1 }));
+    EXPECT_LE(G.First().Row, 1);
+    EXPECT_LE(G.First().Col, 2);
+}
+
 TEST(Undo, ContextShortensLongTexts)
 {
     TUndoFixture F;
