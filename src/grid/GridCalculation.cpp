@@ -250,36 +250,91 @@ std::vector<TCell*> TGridCalculation::CycleOf(TCell& Cell)
 
 void TGridCalculation::RecheckCycles(TCell& Changed, const std::vector<TCell*>& OldCycle)
 {
-    // A formula that was on no cycle and is on none now changes no flag;
-    // that is every formula of a sheet without cycles, which then costs
-    // one search and nothing else.
-    if (OldCycle.empty() && !Changed.CyclicalReference() && CycleOf(Changed).empty())
+    // A formula that was on no cycle and is on none now, and reads no flagged cell, changes
+    // no flag; that is every formula of a sheet without cycles, which then costs one search
+    // and nothing else.
+    if (OldCycle.empty() && !Changed.CyclicalReference() && CycleOf(Changed).empty()
+        && !(fCyclesSeen && ReadsFlagged(Changed)))
         return;
     std::vector<TCell*> Candidates = OldCycle;
     Candidates.push_back(&Changed);
-    std::vector<bool> Was;
-    Was.reserve(Candidates.size());
-    for (TCell* C : Candidates) {
-        Was.push_back(C->CyclicalReference());
-        C->SetCyclicalReference(false);
-    }
-    std::vector<TCell*> Flagged;
     for (TCell* C : Candidates)
-        if (!C->CyclicalReference())
+        if (TGridFormula* F = FormulaOf(*C))
+            F->SetOnCycle(false);
+    std::vector<TCell*> Roots = Candidates;
+    if (!Changed.IsFormula()) {
+        // No longer a formula: on no cycle, and those reading it are flagged anew.
+        Changed.SetCyclicalReference(false);
+        Dependents(Changed, Roots);
+    }
+    for (TCell* C : Candidates)
+        if (TGridFormula* F = FormulaOf(*C); F && !F->OnCycle())
             for (TCell* M : CycleOf(*C)) {
-                if (!M->CyclicalReference())
-                    Flagged.push_back(M);
-                M->SetCyclicalReference(true);
+                FormulaOf(*M)->SetOnCycle(true);
+                Roots.push_back(M);
             }
-    for (size_t I = 0; I < Candidates.size(); ++I)
-        if (Was[I] != Candidates[I]->CyclicalReference() && Candidates[I] != &Changed) {
-            Candidates[I]->SetOperationState(osUnknown);
-            fFlagChanged.push_back(PlaceOf(*Candidates[I]));
-        }
-    for (TCell* M : Flagged)
-        if (M != &Changed && std::find(Candidates.begin(), Candidates.end(), M) == Candidates.end()) {
-            M->SetOperationState(osUnknown);
-            fFlagChanged.push_back(PlaceOf(*M));
+    Reflag(Roots, &Changed);
+}
+
+bool TGridCalculation::ReadsFlagged(TCell& Cell)
+{
+    QVarLengthArray<TCell*, 32> Read;
+    Precedents(Cell, Read);
+    return std::any_of(
+        Read.begin(), Read.end(), [](const TCell* P) { return P->CyclicalReference(); });
+}
+
+void TGridCalculation::Reflag(const std::vector<TCell*>& Roots, const TCell* Changed)
+{
+    // Every formula that reads, directly or through others, a formula on a cycle is flagged
+    // too: no value computed from a cycle may look valid. The flags of the roots and of all
+    // that read them are worked out again from the cycles outward, so that two formulas of a
+    // broken cycle never keep each other flagged.
+    std::vector<TCell*> Area;
+    const quint64 Walk = ++fWalkCount;
+    auto Visit = [&](TCell* C) {
+        TGridFormula* F = FormulaOf(*C);
+        if (!F || F->WalkMark() == Walk)
+            return;
+        F->WalkMark() = Walk;
+        Area.push_back(C);
+    };
+    for (TCell* C : Roots)
+        Visit(C);
+    std::vector<TCell*> Readers;
+    for (size_t I = 0; I < Area.size(); ++I) {
+        Readers.clear();
+        Dependents(*Area[I], Readers);
+        for (TCell* R : Readers)
+            Visit(R);
+    }
+    std::vector<bool> Was;
+    Was.reserve(Area.size());
+    for (TCell* C : Area) {
+        Was.push_back(C->CyclicalReference());
+        C->SetCyclicalReference(FormulaOf(*C)->OnCycle());
+        fCyclesSeen = fCyclesSeen || C->CyclicalReference();
+    }
+    std::vector<TCell*> Queue = Area;
+    QVarLengthArray<TCell*, 32> Read;
+    for (size_t I = 0; I < Queue.size(); ++I) {
+        TCell* C = Queue[I];
+        if (C->CyclicalReference())
+            continue;
+        Read.clear();
+        Precedents(*C, Read);
+        if (std::none_of(
+                Read.begin(), Read.end(), [](const TCell* P) { return P->CyclicalReference(); }))
+            continue;
+        C->SetCyclicalReference(true);
+        Readers.clear();
+        Dependents(*C, Readers);
+        Queue.insert(Queue.end(), Readers.begin(), Readers.end());
+    }
+    for (size_t I = 0; I < Area.size(); ++I)
+        if (Was[I] != Area[I]->CyclicalReference() && Area[I] != Changed) {
+            Area[I]->SetOperationState(osUnknown);
+            fFlagChanged.push_back(PlaceOf(*Area[I]));
         }
 }
 
@@ -308,7 +363,7 @@ void TGridCalculation::Parse(TCell& Cell)
         Cell.SetFormula(nullptr);
     }
     Cell.SetOperationState(osUnknown);
-    if (Cell.IsFormula() || !OldCycle.empty())
+    if (Cell.IsFormula() || !OldCycle.empty() || Cell.CyclicalReference())
         RecheckCycles(Cell, OldCycle);
 }
 
@@ -427,17 +482,28 @@ void TGridCalculation::CellLeaving(TCell& Cell)
     std::vector<TCell*> OldCycle;
     if (Cell.CyclicalReference())
         OldCycle = CycleOf(Cell);
+    // Those that read the cell are flagged anew once it is gone.
+    std::vector<TCell*> Readers;
+    if (Cell.CyclicalReference())
+        Dependents(Cell, Readers);
     Unlink(Cell);
     Cell.SetFormula(nullptr);
     OldCycle.erase(std::remove(OldCycle.begin(), OldCycle.end(), &Cell), OldCycle.end());
+    Readers.erase(std::remove(Readers.begin(), Readers.end(), &Cell), Readers.end());
+    if (OldCycle.empty() && Readers.empty())
+        return;
     for (TCell* C : OldCycle)
-        if (C->CyclicalReference())
-            RecheckCycles(*C, {});
-    for (TCell* C : OldCycle)
-        if (!C->CyclicalReference()) {
-            C->SetOperationState(osUnknown);
-            fFlagChanged.push_back(PlaceOf(*C));
-        }
+        FormulaOf(*C)->SetOnCycle(false);
+    std::vector<TCell*> Roots = Readers;
+    for (TCell* C : OldCycle) {
+        Roots.push_back(C);
+        if (!FormulaOf(*C)->OnCycle())
+            for (TCell* M : CycleOf(*C)) {
+                FormulaOf(*M)->SetOnCycle(true);
+                Roots.push_back(M);
+            }
+    }
+    Reflag(Roots, nullptr);
 }
 
 void TGridCalculation::CalculateAll()

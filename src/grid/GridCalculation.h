@@ -74,9 +74,18 @@ private:
     // none.
     std::vector<TCell*> CycleOf(TCell& Cell);
     void RecheckCycles(TCell& Changed, const std::vector<TCell*>& OldCycle);
+    // Whether the formula reads a cell flagged cyclical.
+    bool ReadsFlagged(TCell& Cell);
+    // Works the cyclical flags of the roots and of everything reading them out again from
+    // the formulas' own places on cycles; Changed is the caller's and left out of the cells
+    // it is told about.
+    void Reflag(const std::vector<TCell*>& Roots, const TCell* Changed);
     std::vector<TCell*> Reset(std::span<const TGridCell> Changed);
     void Evaluate(TCell& Cell);
 
+    // Some formula was ever flagged cyclical: only then can a new formula read one, and a
+    // sheet without cycles never looks.
+    bool fCyclesSeen = false;
     TGridObject& fGrid;
     std::vector<TReferenceRegion> fRegions;
     std::vector<qint32> fFreeRegions;

@@ -63,9 +63,14 @@ public:
     // walk marks instead of keeping a set of the cells it has seen.
     quint64& WalkMark() { return fWalkMark; }
     const TLinks& Links() const { return fLinks; }
+    // Whether the formula is itself on a cycle; its cell's cyclical flag also covers formulas
+    // that only read from one.
+    bool OnCycle() const { return fOnCycle; }
+    void SetOnCycle(bool Value) { fOnCycle = Value; }
 
 private:
     TGridFunction fFunction;
     TLinks fLinks;
     quint64 fWalkMark = 0;
+    bool fOnCycle = false;
 };
