@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 
@@ -125,19 +127,48 @@ TEST(Trace, HandleThenLogThenStdout)
 
 TEST(Trace, NoStdoutAndClosedPipeAreHarmless)
 {
+    // SIGPIPE keeps its default action, which ends the process: coming back from a write to a
+    // pipe without a reader is itself the proof that none was raised.
+    struct sigaction pipeAction {};
+    ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &pipeAction), 0);
+    ASSERT_EQ(pipeAction.sa_handler, SIG_DFL);
+
+    // Standard output closed: the line goes nowhere, and nothing is opened in its place.
     std::fflush(stdout);
-    const int saved = ::dup(STDOUT_FILENO);
+    int saved = ::dup(STDOUT_FILENO);
     ::close(STDOUT_FILENO);
     TraceText("nowhere", 0);
+    EXPECT_EQ(::fcntl(STDOUT_FILENO, F_GETFD), -1);
     ::dup2(saved, STDOUT_FILENO);
     ::close(saved);
 
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    ::close(pipeEnds[0]);
-    TraceText("reader gone", 0, 1, pipeEnds[1]);
-    ::close(pipeEnds[1]);
-    SUCCEED();
+    // A pipe whose reader is gone: the line goes to standard output instead, here a pipe of
+    // the test's, and no SIGPIPE is left pending or blocked.
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    std::fflush(stdout);
+    saved = ::dup(STDOUT_FILENO);
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[1]);
+    int gone[2];
+    ASSERT_EQ(::pipe(gone), 0);
+    ::close(gone[0]);
+    TraceText("reader gone", 0, 1, gone[1]);
+    ::close(gone[1]);
+    std::fflush(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    QByteArray written;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        written.append(buffer, n);
+    ::close(out[0]);
+    EXPECT_TRUE(written.contains("reader gone")) << written.constData();
+    sigset_t pending, blocked;
+    sigpending(&pending);
+    pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+    EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+    EXPECT_FALSE(sigismember(&blocked, SIGPIPE));
 }
 
 TEST(Trace, TwoThreadsWriteWholeLines)
