@@ -1,6 +1,7 @@
 #include "text/HtmlGridParser.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -32,6 +33,41 @@ qsizetype HeaderNumber(const QByteArray& Line, qsizetype PrefixLength)
     bool Ok = false;
     const qint64 N = Line.mid(PrefixLength).trimmed().toLongLong(&Ok);
     return Ok ? qsizetype(N) : -1;
+}
+
+// A space written as a character reference ("&#32;", "&#x20;") is a space like any other
+// where spaces are trimmed and collapsed, as a browser reads it; every other reference is
+// left for the decoding of the cell's text.
+QByteArray SpacesOfReferences(const QByteArray& S)
+{
+    if (!S.contains("&#"))
+        return S;
+    QByteArray Out;
+    Out.reserve(S.size());
+    qsizetype I = 0;
+    while (I < S.size()) {
+        if (S[I] == '&' && I + 2 < S.size() && S[I + 1] == '#') {
+            qsizetype J = I + 2;
+            const bool Hex = J < S.size() && (S[J] == 'x' || S[J] == 'X');
+            if (Hex)
+                ++J;
+            const qsizetype Digits = J;
+            quint32 Value = 0;
+            while (J < S.size() && J - Digits < 8
+                && (Hex ? std::isxdigit(uchar(S[J])) : std::isdigit(uchar(S[J])))) {
+                const int C = std::tolower(uchar(S[J]));
+                Value = Value * (Hex ? 16 : 10) + quint32(std::isdigit(C) ? C - '0' : C - 'a' + 10);
+                ++J;
+            }
+            if (J > Digits && J < S.size() && S[J] == ';' && Value == 32) {
+                Out += ' ';
+                I = J + 1;
+                continue;
+            }
+        }
+        Out += S[I++];
+    }
+    return Out;
 }
 
 void ChopSpaces(QByteArray& S)
@@ -217,8 +253,13 @@ void THTMLGridParser::Tag(const QByteArray& Name, TTagKind Kind)
     const bool Open = Kind == tkOpen;
     const bool Close = Kind == tkClose;
     if (Is(Name, "BR")) {
-        if (fDepth == 2)
+        // After the end of a paragraph a browser starts a new line and then breaks it: a
+        // blank line.
+        if (fDepth == 2) {
+            if (fBlockBreak && !fCollect.isEmpty() && !fCollect.endsWith('\n'))
+                AppendBreak();
             AppendBreak();
+        }
     } else if (Is(Name, "TABLE")) {
         if (Open) {
             ++fTableDepth;
@@ -260,10 +301,11 @@ void THTMLGridParser::Tag(const QByteArray& Name, TTagKind Kind)
     }
 }
 
-void THTMLGridParser::Text(const QByteArray& S)
+void THTMLGridParser::Text(const QByteArray& Raw)
 {
     if (fDepth != 2 || fSkipText > 0)
         return;
+    const QByteArray S = SpacesOfReferences(Raw);
     const bool LineStart = fCollect.isEmpty() || fCollect.endsWith('\n');
     qsizetype From = 0;
     if (LineStart || fBlockBreak || fCellSpace || fCollect.endsWith(' '))

@@ -171,6 +171,26 @@ TEST(PasteFormats, WindowsHtmlFormatFromAWordProcessor)
         Paste(Data), (QStringList { "1,1=17.12", "2,1=Фамилия", "1,2=Рисунок", "2,2=\u00A0" }));
 }
 
+TEST(PasteFormats, SpacesAndBreaksAsABrowserShowsThem)
+{
+    struct {
+        const char* Name;
+        QByteArray Html;
+        QStringList Expected;
+    } const Cases[] = {
+        { "spaces written as references are trimmed at the ends",
+            "<table><tr><td>&#32;a&#32;b&#x20;</td><td>&#160;c&#32;&#33;</td></tr></table>",
+            { "1,1=a b", "2,1=\u00a0c !" } },
+        { "a break after a paragraph leaves a blank line",
+            "<table><tr><td><p>a</p><br>b</td><td>c<br>d</td></tr></table>",
+            { "1,1=a\\r\\n\\r\\nb", "2,1=c\\r\\nd" } },
+        { "references that are no space stay", "<table><tr><td>&#3x2;&#;&#x;</td></tr></table>",
+            { "1,1=&#3x2;&#;&#x;" } },
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(Paste(C.Html), C.Expected) << C.Name;
+}
+
 TEST(PasteFormats, WhatIsNoTableFallsBackToTheText)
 {
     struct {
