@@ -240,12 +240,18 @@ bool TGridObject::Navigate(int Key, TShiftState Shift)
         fGridState = Ctrl ? gsNormal : gsSelecting;
         SetNavigationKeyDown(true);
     }
-    const bool Extending
-        = Shift.Contains(ssShift) && !fSelection->IsEmpty() && Key != vkTab && !fRowSelect;
+    const bool Extending = Shift.Contains(ssShift) && !fSelection->IsEmpty() && Key != vkTab;
+    // The selection of whole rows cannot be extended: Shift with a movement key changes
+    // nothing there.
+    if (Extending && fRowSelect)
+        return true;
     const TGridCell From = Extending ? fAnchor : fCurrent;
-    TGridCell Shown;
-    const TGridCell Last = GetLastVisible(&Shown);
-    const qint32 Page = std::max(1, Shown.Row - 1);
+    const TGridCell Last = GetLastVisible();
+    // A page is the rows shown whole, whether a row below them is cut off or the grid ends.
+    qint32 Page = 0;
+    for (qint32 R = TopRow(); R <= Last.Row; ++R)
+        Page += GetRowVisible(R) ? 1 : 0;
+    Page = std::max(1, Page);
     TGridCell NewFirst = fFirst;
     TGridCell Target = From;
     const qint32 FirstCol = NearestVisible(FixedCols(), 1, true);

@@ -235,6 +235,52 @@ TEST(GridKeys, SpaceOnADropListCellTypesNothing)
     F.G.Cols().GetHead(2)->SetDropList(nullptr);
 }
 
+TEST(GridKeys, PageUpAndDownMoveByTheRowsShownWhole)
+{
+    // The fixed row and five rows whole, or the fifth cut off by a few pixels; the grid goes
+    // on below the page, or ends with its last row.
+    const struct {
+        int CutOff;
+        int Rows;
+        int Whole;
+    } Cases[] = { { 0, 100, 5 }, { 3, 100, 4 }, { 0, 10, 5 }, { 3, 10, 4 } };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "cut off by " << C.CutOff << ", rows " << C.Rows);
+        TKeyGrid F;
+        F.G.SetRowCount(C.Rows);
+        const int Step = F.G.GetRowHeight(1) + F.G.SpaceHeight();
+        F.W.Client
+            = QRect(0, 0, 400, F.G.GetRowHeight(0) + F.G.SpaceHeight() + 5 * Step - C.CutOff);
+        F.G.SetFirst(1, 5);
+        ASSERT_EQ(F.G.TopRow(), 5);
+        const TGridCell Last = F.G.GetLastVisible();
+        ASSERT_EQ(Last.Row, 4 + C.Whole);
+        F.G.FocusCell(1, Last.Row, true, true);
+        F.Run({ Press(vkPrior) }, "page up");
+        EXPECT_EQ(F.G.Row(), Last.Row - C.Whole);
+        if (C.Rows > 10 + C.Whole) {
+            F.G.SetFirst(1, 5);
+            F.G.FocusCell(1, 5, true, true);
+            F.Run({ Press(vkNext) }, "page down");
+            EXPECT_EQ(F.G.Row(), 5 + C.Whole);
+            EXPECT_EQ(F.G.TopRow(), 5 + C.Whole);
+        }
+    }
+}
+
+TEST(GridKeys, ShiftWithUpOrDownChangesNothingUnderRowSelect)
+{
+    TKeyGrid F;
+    F.G.SetRowSelect(true);
+    F.G.FocusCell(2, 3, true, true);
+    for (const int Key : { vkUp, vkDown }) {
+        F.Run({ Press(Key, Shift) }, "shift and a cursor key");
+        EXPECT_EQ(F.G.Current(), (TGridCell { 2, 3 }));
+    }
+    F.Run({ Press(vkDown) }, "down");
+    EXPECT_EQ(F.G.Row(), 4);
+}
+
 TEST(GridKeys, PageDownOnAMillionRowsMovesByAPage)
 {
     TKeyGrid F;
