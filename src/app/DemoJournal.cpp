@@ -241,8 +241,8 @@ void Create(const QString& path, int records, unsigned seed)
     QFile::remove(partial);
     // The file is made private before SQLite writes a record into it; SQLite takes an empty
     // file for a new database and gives its rollback journal the file's mode.
-    const int handle = ::open(QFile::encodeName(partial).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int handle = ::open(
+        QFile::encodeName(partial).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     const int rc = handle < 0 ? errno : MakeFilePrivate(handle, QFileInfo(path).absolutePath());
     if (handle >= 0)
         ::close(handle);

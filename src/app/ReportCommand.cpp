@@ -74,8 +74,9 @@ int RunReportCommand(const TCommandLine& options, std::FILE* err)
         QString error;
         const bool toOutput = options.ReportPdf && *options.ReportPdf == StandardOutputName();
         if (toOutput && ::isatty(STDOUT_FILENO)) {
-            Fail(err, QStringLiteral("Отчёт не записан: стандартный вывод — терминал. "
-                                     "Направьте его в файл или в другую программу."));
+            Fail(err,
+                QStringLiteral("Отчёт не записан: стандартный вывод — терминал. "
+                               "Направьте его в файл или в другую программу."));
             return 1;
         }
         if ((options.ReportPdf && !toOutput && !printer.MayWrite(*options.ReportPdf, &error))
@@ -91,7 +92,8 @@ int RunReportCommand(const TCommandLine& options, std::FILE* err)
             else if ((why = printer.WritePdf(output)).isEmpty() && !output.flush())
                 why = output.errorString();
             if (!why.isEmpty()) {
-                Fail(err, QStringLiteral("Не удалось записать отчёт в стандартный вывод: %1").arg(why));
+                Fail(err,
+                    QStringLiteral("Не удалось записать отчёт в стандартный вывод: %1").arg(why));
                 return 1;
             }
         } else if (options.ReportPdf && !printer.SaveToPdf(*options.ReportPdf, &error)) {

@@ -228,8 +228,8 @@ bool TPageFileSet::Replace(
             return fail(Path(PageName(n)), rc);
         }
     }
-    const QString complete = Path(
-        WorkFolderStart(true) + writing.mid(writing.lastIndexOf(u'-') + 1));
+    const QString complete
+        = Path(WorkFolderStart(true) + writing.mid(writing.lastIndexOf(u'-') + 1));
     rc = SyncFolder(writing);
     if (rc == 0 && ::rename(work.constData(), Native(complete).constData()) != 0)
         rc = errno;

@@ -28,8 +28,8 @@ public:
     // Replaces the set by count pages, page(n) giving the bytes of page n (from 1). The files
     // are private (PrivateFileMode of the folder). False with a message when they cannot be
     // written; the earlier pages are then kept.
-    bool Replace(int count, const std::function<QByteArray(int)>& page,
-                 QString* error = nullptr) const;
+    bool Replace(
+        int count, const std::function<QByteArray(int)>& page, QString* error = nullptr) const;
     // What Replace does first: puts in place the pages of a run killed while moving them
     // and removes what a run killed while writing left. False with a message when a page
     // cannot be moved.

@@ -263,15 +263,16 @@ bool TReportPrinter::SaveToFile(const QString& theFile, QString* error) const
     if (!MayWritePages(theFile, error))
         return false;
     return TPageFileSet(theFile).Replace(
-        PageCount(),
-        [this](int page) { return TEmfWriter::PageToEmf(*GetMetafile(page), fTitle); }, error);
+        PageCount(), [this](int page) { return TEmfWriter::PageToEmf(*GetMetafile(page), fTitle); },
+        error);
 }
 
 bool TReportPrinter::SaveToPdf(const QString& fileName, QString* error)
 {
     if (!MayWrite(fileName, error))
         return false;
-    return WriteReportFile(fileName, [this](QIODevice& device) { return WritePdf(device); }, error);
+    return WriteReportFile(
+        fileName, [this](QIODevice& device) { return WritePdf(device); }, error);
 }
 
 QString TReportPrinter::WritePdf(QIODevice& device)

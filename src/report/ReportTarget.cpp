@@ -26,8 +26,8 @@ bool StatOf(const QString& fileName, struct stat* st)
 bool IsSqliteDatabase(const QString& fileName)
 {
     static const QByteArray magic("SQLite format 3\0", 16);
-    const int handle = ::open(QFile::encodeName(fileName).constData(),
-                              O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int handle = ::open(
+        QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (handle < 0)
         return false;
     struct stat st;
@@ -100,8 +100,8 @@ bool WriteReportFile(
     if (IsStreamTarget(fileName)) {
         // The program at the other end reads the report as it comes; there is nothing to
         // replace. Opening waits for that program, as any writer into a FIFO does.
-        const int handle = ::open(QFile::encodeName(fileName).constData(),
-                                  O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        const int handle
+            = ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (handle < 0)
             return fail(ErrorText(errno));
         struct stat st;

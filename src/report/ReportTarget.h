@@ -30,7 +30,7 @@ bool IsStreamTarget(const QString& fileName);
 // complete, private to its owner (PrivateFileMode of its folder). False with a message when
 // the file cannot be written or write fails.
 bool WriteReportFile(const QString& fileName, const std::function<QString(QIODevice&)>& write,
-                     QString* error = nullptr);
+    QString* error = nullptr);
 
 // The names SQLite keeps beside a database file while it is in use.
 QStringList DatabaseCompanionFiles(const QString& databaseFile);

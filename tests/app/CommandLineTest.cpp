@@ -106,7 +106,8 @@ TEST(CommandLineTest, ReportGoesIntoPipesAndFifos)
         const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
         ASSERT_GE(reader, 0);
         QProcess program;
-        program.start(QStringLiteral(VESKOR_PROGRAM), QStringList { "--data-dir", dir.path() } + c.Args);
+        program.start(
+            QStringLiteral(VESKOR_PROGRAM), QStringList { "--data-dir", dir.path() } + c.Args);
         QByteArray got;
         auto drain = [&] {
             char buffer[65536];

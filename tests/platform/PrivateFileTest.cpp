@@ -55,17 +55,17 @@ TEST(PrivateFileTest, OwnerOnlyOrTheSharedFoldersGroupWhateverTheUmask)
         EXPECT_EQ(PrivateFileMode(folder), C.Expected) << C.Name;
 
         const QString file = folder + "/vsk-msk.db";
-        const int handle = ::open(QFile::encodeName(file).constData(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int handle = ::open(
+            QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         ASSERT_GE(handle, 0) << C.Name;
         EXPECT_EQ(MakeFilePrivate(handle, folder), 0) << C.Name;
         ::close(handle);
         EXPECT_EQ(ModeOf(file), C.Expected) << C.Name;
 
         sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db,
-                                  SQLITE_OPEN_READWRITE, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_open_v2(
+                      QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
         EXPECT_EQ(Exec(db, "begin; create table t (x); insert into t values (1)"), SQLITE_OK);
         EXPECT_EQ(ModeOf(file + "-journal"), C.Expected) << C.Name << ": rollback journal";
         EXPECT_EQ(Exec(db, "commit; pragma journal_mode=wal; insert into t values (2)"), SQLITE_OK);

@@ -7,7 +7,7 @@
 
 namespace {
 
-struct TKilled {};
+struct TKilled { };
 
 const auto kAll = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 

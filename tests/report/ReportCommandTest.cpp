@@ -1,8 +1,8 @@
+#include "app/ReportCommand.h"
 #include "EmfReader.h"
 #include "SpecialFiles.h"
 #include "app/CommandLine.h"
 #include "app/DemoJournal.h"
-#include "app/ReportCommand.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,10 +145,10 @@ TEST(ReportCommandTest, RefusesTargetsThatAreNoRegularFiles)
         { "socket", { "--report", dir.filePath("socket") }, dir.filePath("socket"), S_IFSOCK },
         { "folder", { "--report", dir.filePath("folder") }, dir.filePath("folder"), S_IFDIR },
         { "an earlier page that is a socket", { "--report-emf", dir.filePath("old/page") },
-          dir.filePath("old/page07.emf"), S_IFSOCK },
+            dir.filePath("old/page07.emf"), S_IFSOCK },
         { "device", { "--report", device }, device, S_IFCHR },
         { "a page that is a device", { "--report-emf", dir.filePath("dev/page") },
-          dir.filePath("dev/page01.emf"), S_IFCHR },
+            dir.filePath("dev/page01.emf"), S_IFCHR },
     };
     for (const auto& C : Cases) {
         if (C.Type == S_IFCHR && !root)
@@ -175,15 +175,17 @@ TEST(ReportCommandTest, ARerunReplacesEveryPageOfThePrefix)
     DemoJournal::EnsureFiles(many.path(), 120);
     DemoJournal::EnsureFiles(few.path(), 3);
     const QStringList others { "page1.emf", "page01.emf.bak", "page01.pdf", "pageA1.emf",
-                               "other01.emf", "apage01.emf" };
+        "other01.emf", "apage01.emf" };
     for (const QString& name : others) {
         QFile f(out.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(name.toUtf8());
     }
     auto pages = [&] {
-        QStringList list = QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden
-            | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        QStringList list
+            = QDir(out.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                      QDir::Name);
         for (const QString& name : others)
             list.removeOne(name);
         return list;
@@ -198,10 +200,10 @@ TEST(ReportCommandTest, ARerunReplacesEveryPageOfThePrefix)
     // Pages of a run with three-digit numbers are the prefix's pages as well.
     QFile::rename(out.filePath(first.last()), out.filePath("page100.emf"));
 
-    ASSERT_EQ(RunCommand(Options({ "--data-dir", few.path(), "--report-emf", prefix,
-                                   "--report", out.filePath("r.pdf") }),
+    ASSERT_EQ(RunCommand(Options({ "--data-dir", few.path(), "--report-emf", prefix, "--report",
+                             out.filePath("r.pdf") }),
                   &err),
-              0)
+        0)
         << err.toStdString();
     EXPECT_EQ(pages(), QStringList({ "page01.emf", "r.pdf" }));
     QFile page(prefix + "01.emf");
@@ -209,7 +211,8 @@ TEST(ReportCommandTest, ARerunReplacesEveryPageOfThePrefix)
     EXPECT_TRUE(ReadEmf(page.readAll()).Texts.contains("Страница 1 из 1"));
     for (const QString& name : others) {
         QFile f(out.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll() == name.toUtf8()) << name.toStdString();
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll() == name.toUtf8())
+            << name.toStdString();
     }
     EXPECT_EQ(ModeOf(prefix + "01.emf"), 0600u);
     EXPECT_EQ(ModeOf(out.filePath("r.pdf")), 0600u);

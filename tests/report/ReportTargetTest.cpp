@@ -1,6 +1,6 @@
+#include "report/ReportTarget.h"
 #include "SpecialFiles.h"
 #include "report/ReportPrinter.h"
-#include "report/ReportTarget.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,8 +115,8 @@ TEST(ReportTargetTest, TellsTheKindWithoutReadingAndRefusesAllButFilesAndFifos)
         }
         QString why;
         bool timedOut = false;
-        ReadFifoWhile(fifo, [&] { why = ReportTargetRefusal(C.Target, {}, C.StreamAccepted); },
-                      &timedOut);
+        ReadFifoWhile(
+            fifo, [&] { why = ReportTargetRefusal(C.Target, {}, C.StreamAccepted); }, &timedOut);
         EXPECT_FALSE(timedOut) << C.Name << ": the check waited on the FIFO";
         EXPECT_EQ(why.isEmpty(), C.Kind == nullptr) << C.Name << ": " << why.toStdString();
         if (C.Kind) {
@@ -147,12 +147,13 @@ TEST(ReportTargetTest, SavesWriteIntoAFifo)
     } Cases[] = {
         { "PDF", [&](QString* e) { return prn.SaveToPdf(fifo, e); }, "%PDF-", "%%EOF\n" },
         { "page", [&](QString* e) { return prn.SavePageToFile(1, fifo, e); },
-          QByteArray("\x01\0\0\0", 4), QByteArray("\x14\0\0\0", 4) },
+            QByteArray("\x01\0\0\0", 4), QByteArray("\x14\0\0\0", 4) },
     };
     for (const auto& C : Cases) {
         QString error;
         bool saved = false, timedOut = false;
-        const QByteArray got = ReadFifoWhile(fifo, [&] { saved = C.Save(&error); }, &timedOut);
+        const QByteArray got = ReadFifoWhile(
+            fifo, [&] { saved = C.Save(&error); }, &timedOut);
         EXPECT_FALSE(timedOut) << C.Name << ": the save waited on the FIFO";
         EXPECT_TRUE(saved) << C.Name << ": " << error.toStdString();
         EXPECT_TRUE(got.startsWith(C.Start) && got.endsWith(C.End))

@@ -1,8 +1,8 @@
+#include "report/RptForm.h"
 #include "SpecialFiles.h"
 #include "report/RecordedPage.h"
 #include "report/ReportPrinter.h"
 #include "report/ReportSource.h"
-#include "report/RptForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -367,16 +367,16 @@ TEST_F(RptFormTest, SavesRefuseWhatIsNoRegularFile)
     for (const char* kind : { "emf", "pdf" }) {
         const QString name = dir.filePath(QStringLiteral("socket.") + kind);
         ASSERT_TRUE(MakeSocket(name));
-        form->SetSaveNameSink([&](const QString&, const QString&, const QString& filters,
-                                  QString* filter) {
-            *filter = filters.split(";;").filter(QStringLiteral("*.") + kind).value(0);
-            return name;
-        });
+        form->SetSaveNameSink(
+            [&](const QString&, const QString&, const QString& filters, QString* filter) {
+                *filter = filters.split(";;").filter(QStringLiteral("*.") + kind).value(0);
+                return name;
+            });
         fMessages.clear();
         form->SavePage();
         ASSERT_EQ(fMessages.size(), 1) << kind;
-        EXPECT_TRUE(fMessages.first().startsWith("Отчёт не записан")
-                    && fMessages.first().contains("сокет"))
+        EXPECT_TRUE(
+            fMessages.first().startsWith("Отчёт не записан") && fMessages.first().contains("сокет"))
             << kind << ": " << fMessages.first().toStdString();
         EXPECT_EQ(TypeOf(name), mode_t(S_IFSOCK)) << kind << ": replaced";
     }

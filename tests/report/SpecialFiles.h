@@ -41,7 +41,8 @@ inline bool MakeSocket(const QString& path)
 // superuser may make one.
 inline bool MakeDeviceNode(const QString& path)
 {
-    return ::geteuid() == 0 && ::mknod(Native(path).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    return ::geteuid() == 0
+        && ::mknod(Native(path).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
 }
 
 inline mode_t TypeOf(const QString& path)
@@ -60,8 +61,8 @@ inline unsigned ModeOf(const QString& path)
 // a few seconds. A FIFO opened to be read waits for a writer, so code that does that would
 // hang the test; after the time is up a writer is opened and closed at once, which lets such
 // code go on (again until it does), and timedOut says so. Returns what was read.
-inline QByteArray ReadFifoWhile(const QString& fifo, const std::function<void()>& work,
-                                bool* timedOut)
+inline QByteArray ReadFifoWhile(
+    const QString& fifo, const std::function<void()>& work, bool* timedOut)
 {
     const int reader = ::open(Native(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     auto running = std::async(std::launch::async, work);
