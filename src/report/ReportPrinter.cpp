@@ -169,6 +169,16 @@ bool TReportPrinter::PrintRange(QPrinter& printer, int nFrom, int nTo, QString* 
     DonePrinting();
     if (nFrom <= 0 || nFrom > PageCount() || nTo <= 0 || nTo > PageCount())
         return true;
+    // A PDF printed into a file is a report like a saved one: the same refusal, and private.
+    const bool toFile
+        = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    if (toFile && !MayWrite(printer.outputFileName(), error))
+        return false;
+    if (toFile && MakeReportFilePrivate(printer.outputFileName()) != 0) {
+        if (error)
+            *error = PrintFailure(printer);
+        return false;
+    }
     fAbort = false;
     printer.setDocName(fTitle);
     printer.setPageOrientation(fGeometry.Orientation == poLandscape ? QPageLayout::Landscape

@@ -74,6 +74,8 @@ public:
     // Prints pages nFrom..nTo on printer (finishing the document first); nothing when either
     // number is outside 1..PageCount. False when the printer could not start or finish the
     // job, with the reason in error, or when the job was aborted, with error left empty.
+    // A printer printing into a PDF file gets the refusal of MayWrite, and the file is
+    // private, as a saved PDF is.
     bool PrintRange(QPrinter& printer, int nFrom, int nTo, QString* error = nullptr);
     bool PrintPage(QPrinter& printer, int page) { return PrintRange(printer, page, page); }
     bool PrintIt(QPrinter& printer) { return PrintRange(printer, 1, PageCount()); }

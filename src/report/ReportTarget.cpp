@@ -144,6 +144,22 @@ bool WriteReportFile(
     return true;
 }
 
+int MakeReportFilePrivate(const QString& fileName)
+{
+    if (IsStreamTarget(fileName))
+        return 0;
+    const int handle = ::open(QFile::encodeName(fileName).constData(),
+        O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (handle < 0)
+        return errno;
+    struct stat st;
+    int rc = ::fstat(handle, &st) == 0 ? 0 : errno;
+    if (rc == 0 && S_ISREG(st.st_mode))
+        rc = MakeFilePrivate(handle, QFileInfo(fileName).absolutePath());
+    ::close(handle);
+    return rc;
+}
+
 QStringList DatabaseCompanionFiles(const QString& databaseFile)
 {
     return { databaseFile + QStringLiteral("-journal"), databaseFile + QStringLiteral("-wal"),

@@ -32,5 +32,11 @@ bool IsStreamTarget(const QString& fileName);
 bool WriteReportFile(const QString& fileName, const std::function<QString(QIODevice&)>& write,
     QString* error = nullptr);
 
+// For a writer that opens the report file itself (a printer printing into a file): creates
+// fileName empty unless it exists and makes a regular file private (PrivateFileMode of its
+// folder) before anything is written into it. A FIFO is left as it is. Returns 0 or the
+// errno.
+int MakeReportFilePrivate(const QString& fileName);
+
 // The names SQLite keeps beside a database file while it is in use.
 QStringList DatabaseCompanionFiles(const QString& databaseFile);
