@@ -3,6 +3,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbErrorText.h"
+#include "platform/db/PrivateFile.h"
 
 #include <QDate>
 #include <QDir>
@@ -15,7 +16,11 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QUuid>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <random>
+#include <unistd.h>
 
 // The word lists and the schema are compiled into this static library; it has to ask for
 // them to be registered, or the linker leaves them out.
@@ -234,6 +239,18 @@ void Create(const QString& path, int records, unsigned seed)
         throw EDatabaseError(QStringLiteral("Файл уже существует: %1").arg(path));
     const QString partial = path + QStringLiteral(".part");
     QFile::remove(partial);
+    // The file is made private before SQLite writes a record into it; SQLite takes an empty
+    // file for a new database and gives its rollback journal the file's mode.
+    const int handle = ::open(
+        QFile::encodeName(partial).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int rc = handle < 0 ? errno : MakeFilePrivate(handle, QFileInfo(path).absolutePath());
+    if (handle >= 0)
+        ::close(handle);
+    if (rc != 0) {
+        QFile::remove(partial);
+        throw EDatabaseError(QStringLiteral("Не удалось создать журнал %1: %2")
+                                 .arg(path, QString::fromLocal8Bit(std::strerror(rc))));
+    }
     const QString name = QStringLiteral("demo-") + QUuid::createUuid().toString();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);

@@ -6,6 +6,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/DbErrorText.h"
 #include "platform/db/FileIdentity.h"
+#include "platform/db/PrivateFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -327,12 +328,11 @@ TArchiveOutcome TJournalArchive::Swap()
                            "Ничего не изменено.")
                 .arg(journalName, lock.Error()));
 
-    struct stat journalStat;
-    const mode_t mode
-        = ::stat(Native(journal).constData(), &journalStat) == 0 ? journalStat.st_mode : 0644;
+    // The archive is the journal under a second name and keeps its mode; the new journal
+    // is a new file of patients' data, private whatever the template's mode.
     int rc = Fault(asCopy);
     if (rc == 0)
-        rc = CopyFile(FilePath(TemplateFileName()), fresh, mode);
+        rc = CopyFile(FilePath(TemplateFileName()), fresh, mode_t(PrivateFileMode(folder)));
     if (rc != 0) {
         ::unlink(Native(fresh).constData());
         return Outcome(arCopyFailed,

@@ -13,9 +13,15 @@
 #include "report/ReportTarget.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 
+#include <unistd.h>
+
 namespace {
+
+// The name that stands for standard output, as in most programs that write files.
+QString StandardOutputName() { return QStringLiteral("-"); }
 
 void Fail(std::FILE* err, const QString& message)
 {
@@ -66,19 +72,31 @@ int RunReportCommand(const TCommandLine& options, std::FILE* err)
         // Every name is checked before the first file is written, so a refused page leaves
         // no PDF or earlier pages behind either.
         QString error;
-        QStringList targets;
-        if (options.ReportPdf)
-            targets << *options.ReportPdf;
-        if (options.ReportEmf)
-            for (int page = 1; page <= printer.PageCount(); ++page)
-                targets << TReportPrinter::PageFileName(*options.ReportEmf, page);
-        for (const QString& target : targets) {
-            if (!printer.MayWrite(target, &error)) {
-                Fail(err, error);
+        const bool toOutput = options.ReportPdf && *options.ReportPdf == StandardOutputName();
+        if (toOutput && ::isatty(STDOUT_FILENO)) {
+            Fail(err,
+                QStringLiteral("Отчёт не записан: стандартный вывод — терминал. "
+                               "Направьте его в файл или в другую программу."));
+            return 1;
+        }
+        if ((options.ReportPdf && !toOutput && !printer.MayWrite(*options.ReportPdf, &error))
+            || (options.ReportEmf && !printer.MayWritePages(*options.ReportEmf, &error))) {
+            Fail(err, error);
+            return 1;
+        }
+        if (toOutput) {
+            QFile output;
+            QString why;
+            if (!output.open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+                why = output.errorString();
+            else if ((why = printer.WritePdf(output)).isEmpty() && !output.flush())
+                why = output.errorString();
+            if (!why.isEmpty()) {
+                Fail(err,
+                    QStringLiteral("Не удалось записать отчёт в стандартный вывод: %1").arg(why));
                 return 1;
             }
-        }
-        if (options.ReportPdf && !printer.SaveToPdf(*options.ReportPdf, &error)) {
+        } else if (options.ReportPdf && !printer.SaveToPdf(*options.ReportPdf, &error)) {
             Fail(err, error);
             return 1;
         }
@@ -112,7 +130,9 @@ int RunReportProgram(int argc, char* argv[])
     if (options.CreateDemo) {
         try {
             const auto made = DemoJournal::EnsureFiles(options.DataDir, *options.CreateDemo);
-            std::printf("%s\n",
+            // A report written to standard output owns it, so the note goes beside it.
+            const bool toOutput = options.ReportPdf && *options.ReportPdf == StandardOutputName();
+            std::fprintf(toOutput ? stderr : stdout, "%s\n",
                 DemoJournal::MadeFilesText(made, options.DataDir, *options.CreateDemo)
                     .toUtf8()
                     .constData());

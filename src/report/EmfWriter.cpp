@@ -1,9 +1,10 @@
 #include "report/EmfWriter.h"
 
 #include "report/RecordedPage.h"
+#include "report/ReportTarget.h"
 #include "report/TextMeasure.h"
 
-#include <QSaveFile>
+#include <QIODevice>
 #include <cmath>
 #include <cstring>
 
@@ -261,17 +262,10 @@ QByteArray TEmfWriter::PageToEmf(const TRecordedPage& page, const QString& descr
 bool TEmfWriter::Save(const TRecordedPage& page, const QString& fileName,
                       const QString& description, QString* error)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, file.errorString());
-        return false;
-    }
-    file.write(PageToEmf(page, description));
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, file.errorString());
-        return false;
-    }
-    return true;
+    return WriteReportFile(
+        fileName,
+        [&](QIODevice& file) {
+            return file.write(PageToEmf(page, description)) < 0 ? file.errorString() : QString();
+        },
+        error);
 }

@@ -13,8 +13,8 @@ class TRecordedPage;
 class TEmfWriter {
 public:
     static QByteArray PageToEmf(const TRecordedPage& page, const QString& description = QString());
-    // False with a message when the file cannot be written; an existing file is replaced
-    // only once the new one is complete.
+    // False with a message when the file cannot be written; written as WriteReportFile
+    // writes (a FIFO directly, a file replaced only once the new one is complete, private).
     static bool Save(const TRecordedPage& page, const QString& fileName,
                      const QString& description, QString* error = nullptr);
 };

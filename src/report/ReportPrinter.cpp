@@ -1,12 +1,12 @@
 #include "report/ReportPrinter.h"
 
 #include "report/EmfWriter.h"
+#include "report/PageFileSet.h"
 #include "report/ReportTarget.h"
 
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <cmath>
 
 namespace {
@@ -169,6 +169,16 @@ bool TReportPrinter::PrintRange(QPrinter& printer, int nFrom, int nTo, QString* 
     DonePrinting();
     if (nFrom <= 0 || nFrom > PageCount() || nTo <= 0 || nTo > PageCount())
         return true;
+    // A PDF printed into a file is a report like a saved one: the same refusal, and private.
+    const bool toFile
+        = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    if (toFile && !MayWrite(printer.outputFileName(), error))
+        return false;
+    if (toFile && MakeReportFilePrivate(printer.outputFileName()) != 0) {
+        if (error)
+            *error = PrintFailure(printer);
+        return false;
+    }
     fAbort = false;
     printer.setDocName(fTitle);
     printer.setPageOrientation(fGeometry.Orientation == poLandscape ? QPageLayout::Landscape
@@ -208,7 +218,7 @@ bool TReportPrinter::PrintRange(QPrinter& printer, int nFrom, int nTo, QString* 
 
 QString TReportPrinter::PageFileName(const QString& theFile, int page)
 {
-    return theFile + QStringLiteral("%1.emf").arg(page, 2, 10, QChar(u'0'));
+    return TPageFileSet::PageFileName(theFile, page);
 }
 
 bool TReportPrinter::MayWrite(const QString& fileName, QString* error) const
@@ -219,6 +229,25 @@ bool TReportPrinter::MayWrite(const QString& fileName, QString* error) const
     if (error)
         *error = refusal;
     return false;
+}
+
+bool TReportPrinter::MayWritePages(const QString& theFile, QString* error) const
+{
+    // The new pages replace their names and the earlier run's other pages go, so every one
+    // of those is checked; a FIFO among them would be replaced, not written into.
+    QStringList names;
+    for (int i = 1; i <= PageCount(); ++i)
+        names << PageFileName(theFile, i);
+    names << TPageFileSet(theFile).Existing();
+    for (const QString& name : names) {
+        const QString refusal = ReportTargetRefusal(name, fProtectedFiles, false);
+        if (!refusal.isEmpty()) {
+            if (error)
+                *error = refusal;
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TReportPrinter::SavePageToFile(int page, const QString& fileName, QString* error) const
@@ -241,31 +270,25 @@ bool TReportPrinter::SaveToFile(const QString& theFile, QString* error) const
             *error = QStringLiteral("Отчёт ещё не готов.");
         return false;
     }
-    for (int i = 1; i <= PageCount(); ++i)
-        if (!MayWrite(PageFileName(theFile, i), error))
-            return false;
-    for (int i = 1; i <= PageCount(); ++i)
-        if (!SavePageToFile(i, PageFileName(theFile, i), error))
-            return false;
-    return true;
+    if (!MayWritePages(theFile, error))
+        return false;
+    return TPageFileSet(theFile).Replace(
+        PageCount(), [this](int page) { return TEmfWriter::PageToEmf(*GetMetafile(page), fTitle); },
+        error);
 }
 
 bool TReportPrinter::SaveToPdf(const QString& fileName, QString* error)
 {
     if (!MayWrite(fileName, error))
         return false;
+    return WriteReportFile(
+        fileName, [this](QIODevice& device) { return WritePdf(device); }, error);
+}
+
+QString TReportPrinter::WritePdf(QIODevice& device)
+{
     DonePrinting();
-    auto fail = [&](const QString& why) {
-        if (error)
-            *error = QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, why);
-        return false;
-    };
-    // Written beside the target and moved over it when complete, so a failed save never
-    // leaves a broken file in place of a good one.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    QPdfWriter writer(&file);
+    QPdfWriter writer(&device);
     writer.setResolution(1200);
     writer.setTitle(fTitle);
     writer.setCreator(QStringLiteral("veskor"));
@@ -280,7 +303,7 @@ bool TReportPrinter::SaveToPdf(const QString& fileName, QString* error)
                                      QMarginsF(), QPageLayout::Millimeter));
     QPainter painter;
     if (!painter.begin(&writer))
-        return fail(QStringLiteral("файл не открывается для записи"));
+        return QStringLiteral("файл не открывается для записи");
     const double unit = 1200.0 / 25.4;
     const QRectF area(margins.left() * unit, margins.top() * unit,
                       fGeometry.PrintableWidth * 1200.0 / fGeometry.DpiX,
@@ -290,8 +313,6 @@ bool TReportPrinter::SaveToPdf(const QString& fileName, QString* error)
     if (count > 0)
         ok = RenderSheets(painter, area, 1, count, [&] { return writer.newPage(); });
     if (!painter.end() || !ok)
-        return fail(QStringLiteral("ошибка записи"));
-    if (!file.commit())
-        return fail(file.errorString());
-    return true;
+        return QStringLiteral("ошибка записи");
+    return QString();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QIODevice;
 class QPainter;
 class QPrinter;
 
@@ -73,6 +74,8 @@ public:
     // Prints pages nFrom..nTo on printer (finishing the document first); nothing when either
     // number is outside 1..PageCount. False when the printer could not start or finish the
     // job, with the reason in error, or when the job was aborted, with error left empty.
+    // A printer printing into a PDF file gets the refusal of MayWrite, and the file is
+    // private, as a saved PDF is.
     bool PrintRange(QPrinter& printer, int nFrom, int nTo, QString* error = nullptr);
     bool PrintPage(QPrinter& printer, int page) { return PrintRange(printer, page, page); }
     bool PrintIt(QPrinter& printer) { return PrintRange(printer, 1, PageCount()); }
@@ -80,21 +83,27 @@ public:
     void Abort() { fAbort = true; }
     bool Printing() const { return fPrinting; }
 
-    // Every save refuses, with a message and without writing, a file that is one of these
-    // or any SQLite database (ReportTargetRefusal), and replaces a file only once the new
-    // one is complete.
+    // Every save refuses, with a message and without writing, a file that is one of these,
+    // any SQLite database or anything but a regular file, a FIFO or a pipe
+    // (ReportTargetRefusal); it writes into a FIFO or a pipe and replaces a file only once
+    // the new one is complete.
     void SetProtectedFiles(QStringList files) { fProtectedFiles = std::move(files); }
     const QStringList& ProtectedFiles() const { return fProtectedFiles; }
     bool MayWrite(const QString& fileName, QString* error = nullptr) const;
+    // The same for every file a save of the pages under theFile replaces or removes.
+    bool MayWritePages(const QString& theFile, QString* error = nullptr) const;
 
     // Saves every page as an enhanced metafile file named TheFile, the page number in two
-    // digits and ".emf" (report01.emf, report02.emf, ...). Only a finished document; no
-    // page is written when any of the names is refused.
+    // digits and ".emf" (report01.emf, report02.emf, ...), in place of every page an earlier
+    // save left under that name (TPageFileSet). Only a finished document; no page is
+    // written when any of the names is refused.
     bool SaveToFile(const QString& theFile, QString* error = nullptr) const;
     static QString PageFileName(const QString& theFile, int page);
     bool SavePageToFile(int page, const QString& fileName, QString* error = nullptr) const;
     // The whole document as a PDF file on sheets of the printer's paper, 2 x 2 if so set.
     bool SaveToPdf(const QString& fileName, QString* error = nullptr);
+    // The same into an open device (standard output); why it failed, or nothing.
+    QString WritePdf(QIODevice& device);
 
 private:
     struct TPageSlot {

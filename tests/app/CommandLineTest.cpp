@@ -5,6 +5,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct TRun {
@@ -78,6 +82,60 @@ TEST(CommandLineTest, CreateDemoSaysWhatItMadeAndWhere)
     EXPECT_TRUE(run.Err.startsWith("Создан демонстрационный журнал: 3 записи, "))
         << run.Err.toStdString();
     EXPECT_TRUE(run.Out.startsWith("-- select")) << "the list alone is on standard output";
+}
+
+// A report goes into a pipe or a FIFO as it is written: `--report -` and /dev/stdout in a
+// pipeline, and a FIFO another program reads. Nothing waits to read the target first (which
+// hung for ever), and the FIFO stays in place. A run that hangs is killed after a minute.
+TEST(CommandLineTest, ReportGoesIntoPipesAndFifos)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("report.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        const char* Name;
+        QStringList Args;
+    } cases[] = {
+        // The note on what was made goes beside the report, which owns standard output.
+        { "standard output", { "--create-demo", "30", "--report", "-" } },
+        { "/dev/stdout", { "--report", "/dev/stdout" } },
+        { "FIFO", { "--report", fifo } },
+    };
+    for (const auto& c : cases) {
+        const bool toFifo = c.Args.last() == fifo;
+        const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        QProcess program;
+        program.start(
+            QStringLiteral(VESKOR_PROGRAM), QStringList { "--data-dir", dir.path() } + c.Args);
+        QByteArray got;
+        auto drain = [&] {
+            char buffer[65536];
+            for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+                got.append(buffer, n);
+        };
+        bool finished = false;
+        for (int waited = 0; !finished && waited < 60000; waited += 20) {
+            drain();
+            finished = program.waitForFinished(20);
+        }
+        if (!finished) {
+            program.kill();
+            program.waitForFinished();
+        }
+        drain();
+        ::close(reader);
+        if (!toFifo)
+            got = program.readAllStandardOutput();
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        EXPECT_TRUE(finished) << c.Name << ": the command hung";
+        EXPECT_EQ(program.exitCode(), 0) << c.Name << ": " << err.toStdString();
+        EXPECT_TRUE(got.startsWith("%PDF-") && got.trimmed().endsWith("%%EOF"))
+            << c.Name << ": " << got.left(40).toStdString();
+        struct stat st;
+        ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << c.Name << ": the FIFO was replaced";
+    }
 }
 
 } // namespace

@@ -33,6 +33,12 @@ constexpr int kRecords = 40;
 
 using TStep = TJournalArchive::TStep;
 
+unsigned ModeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 // Makes the given steps fail with the given errno.
 TJournalArchive::TFaultHook FailAt(std::map<TStep, int> faults)
 {
@@ -164,9 +170,46 @@ TEST_F(JournalArchiveTest, JournalGoesToTheArchiveAndStartsAgainFromTheTemplate)
         EXPECT_TRUE(journal.Query().Active()) << mode.Name << ": the journal was not reopened";
         EXPECT_EQ(journal.RecordCount(), 0) << mode.Name;
         EXPECT_GT(journal.AliasedCount(), 0) << mode.Name << ": the template's alias rows";
-        EXPECT_EQ(QFileInfo(Path(kJournal)).permissions(), QFileInfo(Path(kArchive)).permissions())
-            << mode.Name << ": the new journal keeps the old one's permissions";
+        EXPECT_EQ(ModeOf(Path(kArchive)), 0640u) << mode.Name << ": the archive keeps its mode";
     }
+}
+
+// The journal, the template and a journal started from the template hold patients' data:
+// their owner's alone under the usual umask, shared with the group in a laboratory's
+// set-group-ID folder.
+TEST_F(JournalArchiveTest, DataFilesArePrivate)
+{
+    const mode_t saved = ::umask(022);
+    QFile::remove(Path(kJournal));
+    QFile::remove(Path(kTemplate));
+    QDir(Dir()).mkdir("lab");
+    const QString lab = Path("lab");
+    ASSERT_EQ(::chmod(QFile::encodeName(lab).constData(), 02770), 0);
+    const struct {
+        const char* Name;
+        QString Folder;
+        unsigned Expected;
+    } Cases[] = {
+        { "own folder", Dir(), 0600 },
+        { "laboratory's folder", lab, 0660 },
+    };
+    for (const auto& C : Cases) {
+        const QString journal = QDir(C.Folder).filePath(kJournal);
+        const QString empty = QDir(C.Folder).filePath(kTemplate);
+        DemoJournal::EnsureFiles(C.Folder, 3);
+        EXPECT_EQ(ModeOf(journal), C.Expected) << C.Name << ": the demo journal";
+        EXPECT_EQ(ModeOf(empty), C.Expected) << C.Name << ": the template";
+        // A template opened to everybody by hand does not open the journals started from it.
+        ::chmod(QFile::encodeName(empty).constData(), 0644);
+
+        TDbConnection db(C.Folder);
+        const TArchiveOutcome outcome = TJournalArchive(db, kMoment).Swap();
+        ASSERT_EQ(outcome.Result, arDone) << C.Name << ": " << outcome.Message.toStdString();
+        EXPECT_EQ(ModeOf(journal), C.Expected) << C.Name << ": the new journal";
+        EXPECT_EQ(ModeOf(QDir(C.Folder).filePath(kArchive)), C.Expected)
+            << C.Name << ": the archive";
+    }
+    ::umask(saved);
 }
 
 TEST_F(JournalArchiveTest, RecordBeingEditedGoesIntoTheArchive)

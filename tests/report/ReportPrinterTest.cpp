@@ -1,5 +1,6 @@
-#include "EmfReader.h"
 #include "report/ReportPrinter.h"
+#include "EmfReader.h"
+#include "SpecialFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,6 +167,30 @@ TEST(ReportPrinterTest, PrintsRangesOnAPdfPrinter)
         else
             EXPECT_EQ(PdfPageCount(path), c.sheets) << c.name;
     }
+}
+
+// A PDF the print dialog sends into a file is a report like a saved one.
+TEST(ReportPrinterTest, PrintingIntoAFileRefusesAndKeepsPrivateAsASave)
+{
+    const mode_t saved = ::umask(022);
+    QTemporaryDir dir;
+    ASSERT_TRUE(MakeSocket(dir.filePath("socket.pdf")));
+    TReportPrinter prn;
+    Record(prn, 2);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("socket.pdf"));
+    QString error;
+    EXPECT_FALSE(prn.PrintRange(printer, 1, 2, &error));
+    EXPECT_TRUE(error.startsWith("Отчёт не записан") && error.contains("сокет"))
+        << error.toStdString();
+    EXPECT_EQ(TypeOf(dir.filePath("socket.pdf")), mode_t(S_IFSOCK));
+
+    printer.setOutputFileName(dir.filePath("out.pdf"));
+    EXPECT_TRUE(prn.PrintRange(printer, 1, 2, &error)) << error.toStdString();
+    EXPECT_EQ(PdfPageCount(dir.filePath("out.pdf")), 2);
+    EXPECT_EQ(ModeOf(dir.filePath("out.pdf")), 0600u);
+    ::umask(saved);
 }
 
 TEST(ReportPrinterTest, SavesRealEmfFilesNamedWithoutBlanks)

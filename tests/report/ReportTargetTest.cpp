@@ -1,8 +1,10 @@
-#include "report/ReportPrinter.h"
 #include "report/ReportTarget.h"
+#include "SpecialFiles.h"
+#include "report/ReportPrinter.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -78,6 +80,86 @@ TEST(ReportTargetTest, SavesWriteNothingOnARefusedName)
     EXPECT_FALSE(prn.SavePageToFile(1, kept, &error));
     EXPECT_EQ(Read(kept), "journal bytes");
     EXPECT_TRUE(error.contains("p02.emf")) << error.toStdString();
+}
+
+// Only stat tells a target's kind: reading a FIFO would wait for a writer for ever. A FIFO
+// is written into; anything else that is no regular file would be replaced by the report.
+TEST(ReportTargetTest, TellsTheKindWithoutReadingAndRefusesAllButFilesAndFifos)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.pdf");
+    ASSERT_EQ(::mkfifo(Native(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.pdf"));
+    ASSERT_TRUE(MakeSocket(dir.filePath("socket.pdf")));
+    const bool device = MakeDeviceNode(dir.filePath("device.pdf"));
+    if (device) {
+        ASSERT_TRUE(QFile::link(dir.filePath("device.pdf"), dir.filePath("link.pdf")));
+    }
+    struct {
+        const char* Name;
+        QString Target;
+        bool StreamAccepted;
+        const char* Kind; // nullptr: accepted
+    } Cases[] = {
+        { "FIFO", fifo, true, nullptr },
+        { "FIFO among pages, which are replaced", fifo, false, "канал" },
+        { "folder", dir.filePath("folder.pdf"), true, "папка" },
+        { "socket", dir.filePath("socket.pdf"), true, "сокет" },
+        { "device", dir.filePath("device.pdf"), true, "устройство" },
+        { "link to a device", dir.filePath("link.pdf"), true, "устройство" },
+    };
+    for (const auto& C : Cases) {
+        if (!QFileInfo::exists(C.Target)) {
+            EXPECT_FALSE(device) << C.Name;
+            continue; // a device node needs the superuser
+        }
+        QString why;
+        bool timedOut = false;
+        ReadFifoWhile(
+            fifo, [&] { why = ReportTargetRefusal(C.Target, {}, C.StreamAccepted); }, &timedOut);
+        EXPECT_FALSE(timedOut) << C.Name << ": the check waited on the FIFO";
+        EXPECT_EQ(why.isEmpty(), C.Kind == nullptr) << C.Name << ": " << why.toStdString();
+        if (C.Kind) {
+            EXPECT_TRUE(why.startsWith("Отчёт не записан") && why.contains(C.Kind))
+                << C.Name << ": " << why.toStdString();
+        }
+    }
+    EXPECT_TRUE(IsStreamTarget(fifo));
+    EXPECT_FALSE(IsStreamTarget(dir.filePath("folder.pdf")));
+    EXPECT_EQ(TypeOf(dir.filePath("socket.pdf")), mode_t(S_IFSOCK));
+}
+
+// A program reading a FIFO gets the report through it, and the FIFO stays in place.
+TEST(ReportTargetTest, SavesWriteIntoAFifo)
+{
+    QTemporaryDir dir;
+    TReportPrinter prn;
+    prn.NewJob("t");
+    prn.CurrCanvas()->TextOut(100, 100, "в канал");
+    prn.DonePrinting();
+    const QString fifo = dir.filePath("out.pdf");
+    ASSERT_EQ(::mkfifo(Native(fifo).constData(), 0600), 0);
+    struct {
+        const char* Name;
+        std::function<bool(QString*)> Save;
+        QByteArray Start;
+        QByteArray End;
+    } Cases[] = {
+        { "PDF", [&](QString* e) { return prn.SaveToPdf(fifo, e); }, "%PDF-", "%%EOF\n" },
+        { "page", [&](QString* e) { return prn.SavePageToFile(1, fifo, e); },
+            QByteArray("\x01\0\0\0", 4), QByteArray("\x14\0\0\0", 4) },
+    };
+    for (const auto& C : Cases) {
+        QString error;
+        bool saved = false, timedOut = false;
+        const QByteArray got = ReadFifoWhile(
+            fifo, [&] { saved = C.Save(&error); }, &timedOut);
+        EXPECT_FALSE(timedOut) << C.Name << ": the save waited on the FIFO";
+        EXPECT_TRUE(saved) << C.Name << ": " << error.toStdString();
+        EXPECT_TRUE(got.startsWith(C.Start) && got.endsWith(C.End))
+            << C.Name << ": " << got.size() << " bytes";
+        ASSERT_EQ(TypeOf(fifo), mode_t(S_IFIFO)) << C.Name << ": the FIFO was replaced";
+    }
 }
 
 } // namespace

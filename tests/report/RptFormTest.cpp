@@ -1,7 +1,8 @@
+#include "report/RptForm.h"
+#include "SpecialFiles.h"
 #include "report/RecordedPage.h"
 #include "report/ReportPrinter.h"
 #include "report/ReportSource.h"
-#include "report/RptForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -354,6 +355,31 @@ TEST_F(RptFormTest, SavesTheShownPage)
     QFile kept(db);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), journal);
+}
+
+// The window's saves take the same refusal as the command line's: a socket under the chosen
+// name would otherwise be replaced by the report.
+TEST_F(RptFormTest, SavesRefuseWhatIsNoRegularFile)
+{
+    QTemporaryDir dir;
+    auto form = Show(2);
+    form->SetMessageSink([this](const QString& m) { fMessages << m; });
+    for (const char* kind : { "emf", "pdf" }) {
+        const QString name = dir.filePath(QStringLiteral("socket.") + kind);
+        ASSERT_TRUE(MakeSocket(name));
+        form->SetSaveNameSink(
+            [&](const QString&, const QString&, const QString& filters, QString* filter) {
+                *filter = filters.split(";;").filter(QStringLiteral("*.") + kind).value(0);
+                return name;
+            });
+        fMessages.clear();
+        form->SavePage();
+        ASSERT_EQ(fMessages.size(), 1) << kind;
+        EXPECT_TRUE(
+            fMessages.first().startsWith("Отчёт не записан") && fMessages.first().contains("сокет"))
+            << kind << ": " << fMessages.first().toStdString();
+        EXPECT_EQ(TypeOf(name), mode_t(S_IFSOCK)) << kind << ": replaced";
+    }
 }
 
 TEST_F(RptFormTest, ClosingDuringALayoutWaitsForTheWorker)
