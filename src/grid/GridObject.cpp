@@ -6,6 +6,7 @@
 #include "grid/GridWindow.h"
 #include "grid/Undo.h"
 #include "grid/model/EffectiveFormat.h"
+#include "grid/model/TextFlags.h"
 
 #include <algorithm>
 
@@ -666,6 +667,30 @@ void TGridObject::InvalidateRect(const QRect& ARect)
         return;
     fDrawRect = fDrawRect.united(R);
     fGridControl->InvalidateRect(R, false);
+}
+
+void TGridObject::PaintRect(const QRect& ARect)
+{
+    InvalidateRect(ARect);
+    UpdateControl();
+}
+
+void TGridObject::PaintRegion(const TGridRegion& ARegion) { PaintRect(RegionToRect(ARegion)); }
+
+void TGridObject::UpdateControl()
+{
+    if (fGridControl)
+        fGridControl->Update();
+}
+
+void TGridObject::GetDefaultDrawFormat(TDrawFormatInfo& ADrawFormat) const
+{
+    ADrawFormat.BackColor = clEditCell();
+    if (const TGridFont* Font = ControlFont())
+        ADrawFormat.SetFont(*Font);
+    ADrawFormat.Flags = TextFlags::tfDataDefault;
+    ADrawFormat.Margin.reset();
+    ADrawFormat.DropList = nullptr;
 }
 
 void TGridObject::InvalidateRegion(const TGridRegion& Region)

@@ -397,6 +397,23 @@ public:
     void InsertText(const QString& Text);
     void CopyToClipboard();
     void PasteFromClipboard(bool PasteValues);
+    // The bracket of a paste: the window is told before and after, also after a failure.
+    void BeforePaste();
+    void AfterPaste();
+    // Whether some cell whose first column lies in ACol1 .. ACol2 lies below ARow and holds
+    // content.
+    bool IsContentAfter(qint32 ARow, qint32 ACol1, qint32 ACol2) const;
+    // Writes a cell's recorded text, and its font, alignment and colour when it has an
+    // object; nothing without a record.
+    void SetCellInfo(qint32 ACol, qint32 ARow, const TDrawCellInfo* ACellInfo);
+    // The format of a data cell without heads: its colour, the control's font, single-line
+    // text at the top left; no margin, no drop list.
+    void GetDefaultDrawFormat(TDrawFormatInfo& ADrawFormat) const;
+    // Repaint at once what lies in the rectangle or region; UpdateControl has the window
+    // paint what is pending now.
+    void PaintRect(const QRect& ARect);
+    void PaintRegion(const TGridRegion& ARegion);
+    void UpdateControl();
     // Clears the cells of the selection that may be written, as one
     // undoable step; false when nothing was cleared.
     bool ClearSelection();

@@ -500,8 +500,25 @@ void TGridObject::CopyToClipboard()
     CopySelectionToClipboard(*this, Clipboard);
 }
 
+void TGridObject::BeforePaste()
+{
+    if (fGridControl)
+        fGridControl->BeforePaste();
+}
+
+void TGridObject::AfterPaste()
+{
+    if (fGridControl)
+        fGridControl->AfterPaste();
+}
+
 void TGridObject::PasteFromClipboard(bool PasteValues)
 {
+    BeforePaste();
+    struct TAfter {
+        TGridObject& G;
+        ~TAfter() { G.AfterPaste(); }
+    } After { *this };
     const QString Text = TMyClipboard::Instance().AsWideText();
     if (IsInternalEditorOpen()) {
         const TEditStateScope Pasting(*this, esPasteText);
@@ -563,4 +580,32 @@ bool TGridObject::ClearSelection()
     if (Group)
         fUndoList->AddItem(std::move(Group));
     return true;
+}
+
+bool TGridObject::IsContentAfter(qint32 ARow, qint32 ACol1, qint32 ACol2) const
+{
+    // The list runs in place order: the cells below the row are its tail.
+    int Index = 0;
+    fCells->Find(0, ARow + 1, Index);
+    for (; Index < fCells->Count(); ++Index) {
+        const TCell* Cell = fCells->Items(Index);
+        const qint32 Col = Cell->RegionCoord().FirstCol;
+        if (Cell->RegionCoord().FirstRow > ARow && Col >= ACol1 && Col <= ACol2
+            && !Cell->Content().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+void TGridObject::SetCellInfo(qint32 ACol, qint32 ARow, const TDrawCellInfo* ACellInfo)
+{
+    if (!ACellInfo)
+        return;
+    SetCellValue(ACol, ARow, ACellInfo->FullText);
+    if (TCell* Cell = fCells->FindCell(ACol, ARow)) {
+        Cell->SetFont(ACellInfo->Font());
+        Cell->SetAlignment(FlagsToAlignment(ACellInfo->Flags));
+        Cell->SetBackColor(ACellInfo->CellColor);
+    }
+    InvalidateCell(ACol, ARow);
 }

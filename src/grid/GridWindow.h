@@ -65,6 +65,9 @@ public:
         (void)AEndMoving;
         (void)ACount;
     }
+    // A paste into the grid begins and ends; the end is told also after a failure.
+    virtual void BeforePaste() { }
+    virtual void AfterPaste() { }
     // The list viewer shown for a drop list the application gives none; the
     // window owns it. None when the window has no such viewer.
     virtual IDropListViewer* DefaultListViewer() { return nullptr; }

@@ -1,5 +1,6 @@
 #include "messages/MsgDlg.h"
 
+#include "messages/MessageSound.h"
 #include "messages/MyMsgDlg.h"
 #include "messages/Trace.h"
 
@@ -120,7 +121,7 @@ int ShowOnMainThread(const QString& text, TButtonSet buttons, const QString& cap
         if (!caption.isEmpty())
             dialog->ACaption = caption;
         dialog->processinfo();
-        QApplication::beep();
+        TMessageSound().Play(buttons);
         if (dialog->isVisible())
             dialog->hide();
         dialog->SyncShow();

@@ -154,3 +154,21 @@ TEST(GridClipboard, InsideTheGridsPasteBracketItOnlyWrites)
     EXPECT_EQ(F.G.UndoList()->Count(), 0) << "the bracket's record is the grid's";
     EXPECT_TRUE(F.G.EditState().Contains(esPasteRegion));
 }
+
+TEST(GridClipboard, EveryPasteIsBracketedForTheWindow)
+{
+    TClipboardGrid F;
+    TMyClipboard::Instance().SetPlatform(&F.Platform);
+    F.PutHtml("<table><tr><td>x</td></tr></table>");
+    F.Select({ 1, 1, 1, 1 });
+    F.G.PasteFromClipboard(false);
+    EXPECT_EQ(F.Text(1, 1), QStringLiteral("x"));
+    // Also where nothing may be pasted.
+    F.G.SetReadOnly(true);
+    F.G.PasteFromClipboard(false);
+    TMyClipboard::Instance().SetPlatform(nullptr);
+    const std::vector<const char*> Expected { "before", "after", "before", "after" };
+    ASSERT_EQ(F.W.Pastes.size(), Expected.size());
+    for (size_t I = 0; I < Expected.size(); ++I)
+        EXPECT_STREQ(F.W.Pastes[I], Expected[I]);
+}

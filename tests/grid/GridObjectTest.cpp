@@ -1,5 +1,6 @@
 #include "TestGridWindow.h"
 #include "grid/GridObject.h"
+#include "grid/model/TextFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -371,6 +372,47 @@ TEST(GridObject, FixedCellsShowNumbersAndTitles)
         return true;
     };
     EXPECT_EQ(G.GetCellText(3, 3, {}), QString("3/3"));
+}
+
+TEST(GridObject, ContentBelowCellRecordsDefaultsAndImmediatePaints)
+{
+    TTestGridWindow W;
+    TGridObject G(&W);
+    G.SetColCount(8);
+    G.SetRowCount(8);
+    G.SetCellValue(3, 5, QStringLiteral("x"));
+    G.Cells().GetCell(6, 6); // an object without content
+    const struct {
+        qint32 Row, Col1, Col2;
+        bool Expected;
+    } Cases[] = { { 4, 1, 3, true }, { 5, 1, 3, false }, { 4, 4, 7, false }, { 1, 3, 3, true } };
+    for (const auto& C : Cases)
+        EXPECT_EQ(G.IsContentAfter(C.Row, C.Col1, C.Col2), C.Expected)
+            << C.Row << " " << C.Col1 << ".." << C.Col2;
+
+    TDrawCellInfo Info;
+    Info.FullText = QStringLiteral("записано");
+    Info.Flags = TextFlags::tfDataDefault;
+    Info.CellColor = RGBColor(1, 2, 3);
+    G.SetCellInfo(2, 2, &Info);
+    EXPECT_EQ(G.GetCellText(2, 2, TCellStates()), QStringLiteral("записано"));
+    ASSERT_NE(G.Cells().FindCell(2, 2), nullptr);
+    EXPECT_EQ(G.Cells().FindCell(2, 2)->BackColor(), RGBColor(1, 2, 3));
+    G.SetCellInfo(2, 3, nullptr);
+    EXPECT_EQ(G.Cells().FindCell(2, 3), nullptr);
+
+    TDrawFormatInfo Format;
+    Format.Margin = TTextMargin {};
+    G.GetDefaultDrawFormat(Format);
+    EXPECT_EQ(Format.BackColor, G.clEditCell());
+    EXPECT_EQ(Format.Flags, TextFlags::tfDataDefault);
+    EXPECT_FALSE(Format.Margin.has_value());
+
+    W.Invalidated.clear();
+    const int Updates = W.Updates;
+    G.PaintRegion(TGridRegion::Cell(2, 2));
+    EXPECT_FALSE(W.Invalidated.empty());
+    EXPECT_EQ(W.Updates, Updates + 1) << "painted at once, not when the window gets to it";
 }
 
 TEST(GridObject, AdjustWidthFitsContent)

@@ -35,7 +35,9 @@ public:
     bool IsDesigning() const override { return false; }
     bool HasScalingFlags() const override { return true; }
     void InvalidateRect(const QRect& Rect, bool) override { Invalidated.push_back(Rect); }
-    void Update() override { }
+    void Update() override { ++Updates; }
+    void BeforePaste() override { Pastes.push_back("before"); }
+    void AfterPaste() override { Pastes.push_back("after"); }
     void UpdateScrollBars() override { ++ScrollBarUpdates; }
     void SetTimerEvent(std::function<void()> Event, int Interval) override
     {
@@ -70,6 +72,8 @@ public:
     bool Loading = false;
     std::vector<QRect> Invalidated;
     int ScrollBarUpdates = 0;
+    int Updates = 0;
+    std::vector<const char*> Pastes;
     int TopLeftChanges = 0;
     int SelectionChanges = 0;
     std::function<void()> Timer;

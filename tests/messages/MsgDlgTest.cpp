@@ -1,4 +1,5 @@
 #include "TestApplication.h"
+#include "messages/MessageSound.h"
 #include "messages/MsgDlg.h"
 #include "messages/MyMsgDlg.h"
 #include "messages/Trace.h"
@@ -385,4 +386,37 @@ TEST_F(MsgDlgTest, FallsBackToThePlatformMessageBox)
     }
     SetDlgFactory(nullptr);
     EXPECT_EQ(ShowAndAnswer("own again", { bOk }, {}, Click("O&K")), mrOk);
+}
+
+TEST(MessageSound, EachIconHasItsThemeSoundAndTheBeepStandsInWhereNoneIsPlayed)
+{
+    const struct {
+        TButtonSet Buttons;
+        const char* Sound; // null: the beep alone
+    } cases[] = {
+        { { bOk, iHAND }, "dialog-error" },
+        { { bOk, iEXCLAMATION }, "dialog-warning" },
+        { { bOk, iASTERISK }, "dialog-information" },
+        { { bYes, bNo, iQUESTION }, "dialog-question" },
+        { { bOk }, nullptr },
+    };
+    for (const auto& c : cases) {
+        for (const bool themePlays : { true, false }) {
+            std::vector<std::string> played;
+            int beeps = 0;
+            TMessageSound sound;
+            sound.PlayThemeSound = [&](const char* name) {
+                played.emplace_back(name);
+                return themePlays;
+            };
+            sound.Beep = [&] { ++beeps; };
+            sound.Play(c.Buttons);
+            EXPECT_EQ(played.size(), c.Sound ? 1u : 0u);
+            if (c.Sound && !played.empty())
+                EXPECT_EQ(played.front(), c.Sound);
+            EXPECT_EQ(beeps, c.Sound && themePlays ? 0 : 1) << (c.Sound ? c.Sound : "no icon");
+        }
+    }
+    // The real service answers, playing or not, and never for a sound no theme has.
+    EXPECT_FALSE(PlayThemeSound("veskor-no-such-sound"));
 }

@@ -417,6 +417,18 @@ void TGridControl::SetMouseCapture(bool On)
     }
 }
 
+void TGridControl::BeforePaste()
+{
+    if (OnBeforePaste)
+        OnBeforePaste(fGridObject.get());
+}
+
+void TGridControl::AfterPaste()
+{
+    if (OnAfterPaste)
+        OnAfterPaste(fGridObject.get());
+}
+
 void TGridControl::ColumnsMoved(qint32 AStartMoving, qint32 AEndMoving, qint32 ACount)
 {
     if (OnColumnsMoved)

@@ -90,6 +90,10 @@ public:
     std::function<bool(int Key, Qt::KeyboardModifiers)> OnKeyDown;
     TMovedEvent OnColumnsMoved;
     TMovedEvent OnRowsMoved;
+    // Around a paste into the grid, the grid object as sender; the second also after a
+    // failure.
+    std::function<void(TGridObject*)> OnBeforePaste;
+    std::function<void(TGridObject*)> OnAfterPaste;
     // The pointer shape the grid asked for last (a TGridPointer).
     int PointerShape() const { return fPointerShape; }
 
@@ -111,6 +115,8 @@ public:
     void SetMouseCapture(bool On) override;
     void ColumnsMoved(qint32 AStartMoving, qint32 AEndMoving, qint32 ACount) override;
     void RowsMoved(qint32 AStartMoving, qint32 AEndMoving, qint32 ACount) override;
+    void BeforePaste() override;
+    void AfterPaste() override;
     // A popup list under the cell, for drop lists without a viewer.
     IDropListViewer* DefaultListViewer() override;
     void TopLeftChanged() override;
