@@ -60,6 +60,8 @@ private:
     QString SearchTerm(const TQueryField& field) const;
     QString MatchTerm(const TQueryField& field) const;
     QString Matches(const QString& text, const QString& pattern) const;
+    QString ServerMatches(
+        const QString& text, const QString& param, const QString& likeValue) const;
     QString OrderText() const;
     QString Joiner() const;
     void BindParams(TDbQuery& query, const TQueryInputs& inputs) const;
