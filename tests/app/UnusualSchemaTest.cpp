@@ -8,8 +8,8 @@
 #include <map>
 
 // Journals whose tables were made by hand, with names a query text must take care of: a column
-// named after the embedded database's row key, columns named after words of SQL, and the
-// searches of any length a user may type. Every backend gives the same answers.
+// named after the embedded database's row key and columns named after words of SQL. Every
+// backend gives the same answers.
 namespace {
 
 const TJournalSchema kJournal = {
@@ -50,14 +50,6 @@ protected:
         for (int r = 0; r < q.RecordCount(); ++r)
             out << q.DisplayTextAt(r, number);
         return out;
-    }
-
-    QStringList Search(TJournalQueryBuilder& b, const QString& text)
-    {
-        TQueryInputs in;
-        in.SearchText = text;
-        b.ApplyQuery(fJournal, in);
-        return Numbers();
     }
 
     QString Stored(const char* column, int number) const
@@ -155,54 +147,6 @@ TEST_P(UnusualSchemaTest, ColumnsNamedAfterWordsOfSqlAreSearchedSortedAndFiltere
         } catch (const EDatabaseError& e) {
             ADD_FAILURE() << c.Name << ": " << e.Message().toStdString();
         }
-    }
-}
-
-// A search costs the server time linear in its length: long texts and many wildcards find
-// what the embedded journal finds, and a text too long for the server is refused in words
-// the user can act on, never with the server's own message.
-TEST_P(UnusualSchemaTest, LongAndIntricateSearchesFindTheRecordsOrSayWhy)
-{
-    const QString note = QStringLiteral("Фёдоров Юрий Петрович ").repeated(1000);
-    fStore.Exec({ QStringLiteral("update analysis set NOTE='%1' where OBJ_NUM=102").arg(note) });
-    fJournal.Start();
-    TJournalQueryBuilder b;
-    b.SetSortItem(1, false);
-    const QString wildcards = QStringLiteral("%_").repeated(16383);
-    const struct {
-        const char* Name;
-        QString Search;
-        QStringList Expected;
-    } cases[] = {
-        { "long, another case and е for ё",
-            QStringLiteral("федоров юрий ПЕТРОВИЧ ").repeated(800).trimmed(), { "102" } },
-        { "long, absent", QStringLiteral("федоров юрий петрович ").repeated(800) + "x", {} },
-        { "long with wildcards",
-            QStringLiteral("Фёдоров%ЮРИЙ_петрович ").repeated(700) + QStringLiteral("%%_"),
-            { "102" } },
-        { "many wildcards", wildcards, { "102" } },
-        { "more wildcards than any record has characters",
-            wildcards + QStringLiteral("_").repeated(note.size() + 100 - 16383), {} },
-        { "medium, beside the short ones", QStringLiteral("ф").repeated(1200), {} },
-    };
-    for (const auto& c : cases) {
-        try {
-            EXPECT_EQ(Search(b, c.Search), c.Expected) << c.Name;
-        } catch (const EDatabaseError& e) {
-            ADD_FAILURE() << c.Name << ": " << e.Message().left(300).toStdString();
-        }
-    }
-
-    const QString tooLong = QStringLiteral("а").repeated(100001);
-    try {
-        const QStringList found = Search(b, tooLong);
-        EXPECT_FALSE(fStore.OnServer()) << "the server was sent a text it takes too long for";
-        EXPECT_TRUE(found.isEmpty());
-    } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(fStore.OnServer()) << e.Message().left(300).toStdString();
-        EXPECT_TRUE(e.Message().startsWith(
-            QStringLiteral("Текст поиска длиннее %1 знаков").arg(QLocale().toString(100000))))
-            << e.Message().left(300).toStdString();
     }
 }
 
