@@ -64,16 +64,20 @@ QString LeadingPiece(const QString& search)
 // each record it reaches); a longer text is not sent at all.
 constexpr qsizetype kClassPatternLimit = 1000;
 constexpr qsizetype kServerPatternLimit = 100000;
+// Each "%" of the expression costs the server's matcher about as much again for every
+// record, so a pattern of many of them goes the way of a long one.
+constexpr qsizetype kClassRunLimit = 16;
 
 enum TServerPattern { spClasses, spTranslated, spTooLong };
 
 TServerPattern ServerPatternOf(const QString& likeValue)
 {
+    const QString normalized = NormalizedLikeWildcards(likeValue);
     // Less the "%" at either end of the user's text.
-    const qsizetype n = NormalizedLikeWildcards(likeValue).toUcs4().size() - 2;
-    return n <= kClassPatternLimit ? spClasses
-        : n <= kServerPatternLimit ? spTranslated
-                                   : spTooLong;
+    const qsizetype n = normalized.toUcs4().size() - 2;
+    return n > kServerPatternLimit ? spTooLong
+        : n <= kClassPatternLimit && normalized.count(u'%') <= kClassRunLimit ? spClasses
+                                                                           : spTranslated;
 }
 
 // The parameters of one pattern on the server are named after it, with these endings.
