@@ -243,6 +243,10 @@ TEST(JournalQuery, TheServerNarrowsALongSearchByAPieceOfIt)
         { nullptr,
             "(" + text + " ~ :par1piece and char_length(" + text + ")>=1001 and translate("
                 + text + ",:par1from,:par1to) like :par1 escape '')" },
+        // So does a short one of many "%", each of which costs the matcher a pass.
+        { "a%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a",
+            "(" + text + " ~ :par1piece and char_length(" + text + ")>=17 and translate("
+                + text + ",:par1from,:par1to) like :par1 escape '')" },
     };
     TJournalQueryBuilder b;
     b.SetDialect(sdPostgres);
