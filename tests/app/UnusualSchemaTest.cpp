@@ -127,15 +127,15 @@ TEST_P(UnusualSchemaTest, ColumnsNamedAfterWordsOfSqlAreSearchedSortedAndFiltere
         { "title sort of the key", nullptr, "order", true, {}, { "103", "102", "101" } },
         { "filter", nullptr, "group", false, { { 4, "перв" } }, { "101", "103" } },
         { "range", nullptr, "order", false, { { 2, "2..3" } }, { "102", "103" } },
-        { "all at once", "а", "select", false, { { 4, "перв" }, { 2, "1.." } },
-            { "101", "103" } },
+        { "all at once", "а", "select", false, { { 4, "перв" }, { 2, "1.." } }, { "101", "103" } },
     };
     for (const auto& c : cases) {
         TJournalQueryBuilder b;
         if (c.TitleSort)
             b.SetTitleSort(c.TitleSort, c.Reverse);
         TQueryInputs in;
-        in.SearchText = c.Search ? QString::fromUtf8(c.Search) : TJournalQueryBuilder::SearchPlaceholder();
+        in.SearchText
+            = c.Search ? QString::fromUtf8(c.Search) : TJournalQueryBuilder::SearchPlaceholder();
         in.FilterRowCount = 5;
         in.FilterValue = [&c](int r) {
             const auto it = c.Filters.find(r);

@@ -1,5 +1,5 @@
-#include "messages/Trace.h"
 #include "platform/db/ConnectionSecrets.h"
+#include "messages/Trace.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 

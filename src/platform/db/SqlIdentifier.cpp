@@ -7,6 +7,7 @@ namespace {
 // The words of the embedded database and the server's reserved ones (those it refuses as
 // a bare column name or in an expression), and the few more that the desktop database
 // reached through ODBC reserves for its own functions and types.
+// clang-format off
 const char* const kKeywords[] = {
     "ABORT", "ACTION", "ADD", "AFTER", "ALL", "ALTER", "ALWAYS", "ANALYSE", "ANALYZE", "AND",
     "ANY", "ARRAY", "AS", "ASC", "ASYMMETRIC", "ATTACH", "AUTHORIZATION", "AUTOINCREMENT",
@@ -31,6 +32,7 @@ const char* const kKeywords[] = {
     "UNION", "UNIQUE", "UPDATE", "USER", "USING", "VACUUM", "VALUE", "VALUES", "VARIADIC",
     "VERBOSE", "VIEW", "VIRTUAL", "WHEN", "WHERE", "WINDOW", "WITH", "WITHOUT",
 };
+// clang-format on
 
 bool IsPlain(const QString& name)
 {
