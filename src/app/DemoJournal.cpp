@@ -1,5 +1,6 @@
 #include "app/DemoJournal.h"
 
+#include "platform/db/ConnectionSecrets.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbErrorText.h"
@@ -302,7 +303,7 @@ void CreateOnServer(TDbConnection& connection, int records, unsigned seed)
         throw EDatabaseError(QStringLiteral(
             "Демонстрационный журнал создаётся в рабочей папке или на сервере PostgreSQL, "
             "а «%1» — другой источник данных. Ничего не создано.")
-                                 .arg(connection.ConnectionString()));
+                                 .arg(MaskConnectionSecrets(connection.ConnectionString())));
     QSqlDatabase db = connection.Database();
     QSqlQuery q(db);
     Exec(q, QStringLiteral("select to_regclass('analysis') is not null"));

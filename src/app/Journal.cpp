@@ -2,6 +2,7 @@
 
 #include "app/JournalKeyReader.h"
 #include "messages/Trace.h"
+#include "platform/db/ConnectionSecrets.h"
 #include "platform/db/DbError.h"
 #include "platform/db/ValueText.h"
 
@@ -36,7 +37,7 @@ void TJournal::Start()
     if (fDb.Dialect() == sdOther)
         TraceText(QStringLiteral("Источник данных %1: поиск по журналу различает прописные и "
                                  "строчные буквы, даты ищутся в виде, в котором они хранятся.")
-                      .arg(fDb.ConnectionString()),
+                      .arg(MaskConnectionSecrets(fDb.ConnectionString())),
             TRACE_MESSAGE);
     fTbl.Open();
 }

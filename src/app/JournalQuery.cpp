@@ -3,6 +3,7 @@
 #include "app/Journal.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SearchFold.h"
+#include "platform/db/SqlIdentifier.h"
 #include "platform/db/ValueText.h"
 
 #include <QLocale>
@@ -55,6 +56,35 @@ QString LeadingPiece(const QString& search)
     return search.mid(bestFrom, std::min<qsizetype>(bestLength, kPiece));
 }
 
+// The server reads the expression a pattern becomes in time that grows with the square of
+// its length when its letters are classes of characters, and refuses one of tens of
+// thousands of characters as too complex. Up to the first limit the classes are kept, as
+// they need no change of the records' text; up to the second the text is translated to the
+// pattern's letters and matched by like (linear for the server, but the translation costs
+// each record it reaches); a longer text is not sent at all.
+constexpr qsizetype kClassPatternLimit = 1000;
+constexpr qsizetype kServerPatternLimit = 100000;
+// Each "%" of the expression costs the server's matcher about as much again for every
+// record, so a pattern of many of them goes the way of a long one.
+constexpr qsizetype kClassRunLimit = 16;
+
+enum TServerPattern { spClasses, spTranslated, spTooLong };
+
+TServerPattern ServerPatternOf(const QString& likeValue)
+{
+    const QString normalized = NormalizedLikeWildcards(likeValue);
+    // Less the "%" at either end of the user's text.
+    const qsizetype n = normalized.toUcs4().size() - 2;
+    return n > kServerPatternLimit ? spTooLong
+        : n <= kClassPatternLimit && normalized.count(u'%') <= kClassRunLimit ? spClasses
+                                                                           : spTranslated;
+}
+
+// The parameters of one pattern on the server are named after it, with these endings.
+const QLatin1String kPieceSuffix("piece");
+const QLatin1String kFromSuffix("from");
+const QLatin1String kToSuffix("to");
+
 } // namespace
 
 QStringList TJournalQueryBuilder::SortItems()
@@ -106,12 +136,7 @@ QString TJournalQueryBuilder::OrderText() const
 
 QString TJournalQueryBuilder::Identifier(const QString& name) const
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (fDialect == sdAccess || plain.match(name).hasMatch())
-        return name;
-    QString quoted = name;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+    return SqlIdentifier(name, fDialect);
 }
 
 QString TJournalQueryBuilder::Joiner() const
@@ -129,6 +154,37 @@ QString TJournalQueryBuilder::Matches(const QString& text, const QString& patter
     if (fDialect != sdPostgres)
         return text + QStringLiteral(" like ") + pattern;
     return text + QStringLiteral(" ~ ") + pattern;
+}
+
+// The condition that text matches the like value bound to the parameter. On the server a long
+// search is preceded by a short one it implies, a piece of its longest literal run: most
+// records fail the short one and never meet the long. A pattern too long for the server is
+// refused before it is sent, in words the user can act on.
+QString TJournalQueryBuilder::ServerMatches(
+    const QString& text, const QString& param, const QString& likeValue) const
+{
+    QString condition;
+    switch (ServerPatternOf(likeValue)) {
+    case spClasses:
+        condition = Matches(text, param);
+        break;
+    case spTranslated:
+        condition = QStringLiteral(
+            "char_length(%1)>=%2 and translate(%1,%3%4,%3%5) like %3 escape ''")
+                        .arg(text)
+                        .arg(LikeMinimumLength(likeValue))
+                        .arg(param, kFromSuffix, kToSuffix);
+        break;
+    case spTooLong:
+        throw EDatabaseError(
+            QStringLiteral("Текст поиска длиннее %1 знаков: это слишком длинный текст для "
+                           "поиска на сервере журнала. Сократите его.")
+                .arg(QLocale().toString(kServerPatternLimit)));
+    }
+    const QString inner = likeValue.mid(1, likeValue.size() - 2);
+    if (LeadingPiece(inner).isEmpty())
+        return condition;
+    return QStringLiteral("(%1 and %2)").arg(Matches(text, param + kPieceSuffix), condition);
 }
 
 // The field as the user reads it, for matching with like.
@@ -156,7 +212,7 @@ QString TJournalQueryBuilder::MatchTerm(const TQueryField& field) const
 QString TJournalQueryBuilder::SearchTerm(const TQueryField& field) const
 {
     if (fDialect == sdAccess)
-        return field.Name;
+        return Identifier(field.Name);
     QString term = MatchTerm(field);
     // A number is searched for as the table shows it, with the locale's decimal separator,
     // as a date is; the database writes a point. Filters keep the database's own text.
@@ -213,10 +269,8 @@ QString TJournalQueryBuilder::Build(const TQueryInputs& inputs,
             const QString text = groups.size() == 1
                 ? groups.front()
                 : QStringLiteral("concat_ws(' ',%1)").arg(groups.join(u','));
-            search = Matches(text, QStringLiteral(":par1"));
-            if (!LeadingPiece(inputs.SearchText).isEmpty())
-                search = QStringLiteral("(%1 and %2)")
-                             .arg(Matches(text, QStringLiteral(":par1piece")), search);
+            search = ServerMatches(
+                text, QStringLiteral(":par1"), u'%' + inputs.SearchText + u'%');
         } else {
             QStringList chain;
             for (const TQueryField& f : fields)
@@ -243,7 +297,13 @@ QString TJournalQueryBuilder::Build(const TQueryInputs& inputs,
             continue;
         }
         if (!field.Numeric || !v.contains(QLatin1String(".."))) {
-            add(u'(' + Matches(MatchTerm(field), QStringLiteral(":par_%1").arg(r)) + u')');
+            const QString param = QStringLiteral(":par_%1").arg(r);
+            const QString term = MatchTerm(field);
+            add(u'('
+                + (fDialect == sdPostgres && ServerPatternOf(u'%' + v + u'%') != spClasses
+                          ? ServerMatches(term, param, u'%' + v + u'%')
+                          : Matches(term, param))
+                + u')');
             continue;
         }
         const QStringList parts = v.split(QStringLiteral(".."));
@@ -358,15 +418,36 @@ void TJournalQueryBuilder::BindParams(TDbQuery& query, const TQueryInputs& input
 {
     for (TDbParam& p : query.Params()) {
         QString value;
-        if (fDialect == sdPostgres && p.Name == u"par1piece") {
-            p.Value = LikeAsFoldedRegex(u'%' + LeadingPiece(inputs.SearchText) + u'%');
+        if (fDialect != sdPostgres) {
+            p.Value = ParamValue(p.Name, inputs, &value) ? QVariant(value) : QVariant();
             continue;
         }
-        if (!ParamValue(p.Name, inputs, &value)) {
+        // The parameters of a pattern on the server: its own name for the expression, with
+        // an ending for its piece and for the translation of the text.
+        QString base = p.Name;
+        QLatin1String suffix;
+        for (const QLatin1String s : { kPieceSuffix, kFromSuffix, kToSuffix })
+            if (p.Name.endsWith(s)) {
+                base.chop(s.size());
+                suffix = s;
+                break;
+            }
+        if (!ParamValue(base, inputs, &value)) {
             p.Value = QVariant();
             continue;
         }
-        p.Value = fDialect == sdPostgres ? LikeAsFoldedRegex(value) : value;
+        if (suffix == kPieceSuffix) {
+            p.Value = LikeAsFoldedRegex(u'%' + LeadingPiece(value.mid(1, value.size() - 2)) + u'%');
+            continue;
+        }
+        if (ServerPatternOf(value) == spClasses) {
+            p.Value = LikeAsFoldedRegex(value);
+            continue;
+        }
+        const TFoldedLike folded = FoldedLikePattern(value);
+        p.Value = suffix == kFromSuffix ? folded.From
+            : suffix == kToSuffix       ? folded.To
+                                        : folded.Pattern;
     }
 }
 
@@ -379,7 +460,20 @@ void TJournalQueryBuilder::ApplyQuery(TJournal& journal, const TQueryInputs& inp
     tbl.Close();
     tbl.SetSQL(text);
     BindParams(tbl, inputs);
-    tbl.Open();
+    try {
+        tbl.Open();
+    } catch (const EDatabaseError& e) {
+        // The patterns sent are kept within what the server takes; should it refuse one all
+        // the same, the user hears what to change rather than the matcher's own words.
+        if (fDialect == sdPostgres
+            && (e.Message().contains(QLatin1String("regular expression"), Qt::CaseInsensitive)
+                || e.Message().contains(QStringLiteral("регулярное выражение"), Qt::CaseInsensitive)))
+            throw EDatabaseError(QStringLiteral("Поиск не выполнен: текст поиска или фильтра "
+                                                "слишком длинный или сложный для сервера "
+                                                "журнала. Сократите его или уберите часть "
+                                                "знаков «%» и «_»."));
+        throw;
+    }
 }
 
 QString TJournalQueryBuilder::FullTable() const

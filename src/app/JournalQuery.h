@@ -67,6 +67,8 @@ private:
     QString DateRange(const TQueryField& field, const QString& range) const;
     QString DateLiteral(const QDateTime& moment) const;
     QString Matches(const QString& text, const QString& pattern) const;
+    QString ServerMatches(
+        const QString& text, const QString& param, const QString& likeValue) const;
     QString OrderText() const;
     QString Joiner() const;
     void BindParams(TDbQuery& query, const TQueryInputs& inputs) const;

@@ -149,6 +149,56 @@ TEST_P(JournalBackendTest, SearchFindsWhatTheTableShows)
     }
 }
 
+// A search costs the server time linear in its length: long texts and many wildcards find
+// what the embedded journal finds, and a text too long for the server is refused in words
+// the user can act on, never with the server's own message.
+TEST_P(JournalBackendTest, LongAndIntricateSearchesFindTheRecordsOrSayWhy)
+{
+    const QString note = QStringLiteral("Фёдоров Юрий Петрович ").repeated(1000);
+    fStore.Exec({ QStringLiteral("update analysis set NOTE='%1' where OBJ_NUM=102").arg(note) });
+    fJournal.Start();
+    TJournalQueryBuilder b;
+    b.SetSortItem(1, false);
+    const QString wildcards = QStringLiteral("%_").repeated(16383);
+    const struct {
+        const char* Name;
+        QString Search;
+        QStringList Expected;
+    } cases[] = {
+        { "long, another case and е for ё",
+            QStringLiteral("федоров юрий ПЕТРОВИЧ ").repeated(800).trimmed(), { "102" } },
+        { "long, absent", QStringLiteral("федоров юрий петрович ").repeated(800) + "x", {} },
+        { "long with wildcards",
+            QStringLiteral("Фёдоров%ЮРИЙ_петрович ").repeated(700) + QStringLiteral("%%_"),
+            { "102" } },
+        { "many wildcards", wildcards, { "102" } },
+        { "more wildcards than any record has characters",
+            wildcards + QStringLiteral("_").repeated(note.size() + 100 - 16383), {} },
+        { "medium, beside the short ones", QStringLiteral("ф").repeated(1200), {} },
+    };
+    for (const auto& c : cases) {
+        try {
+            b.ApplyQuery(fJournal, Search(c.Search));
+            EXPECT_EQ(Numbers(), c.Expected) << c.Name;
+        } catch (const EDatabaseError& e) {
+            ADD_FAILURE() << c.Name << ": " << e.Message().left(300).toStdString();
+        }
+    }
+
+    const QString tooLong = QStringLiteral("а").repeated(100001);
+    try {
+        b.ApplyQuery(fJournal, Search(tooLong));
+        const QStringList found = Numbers();
+        EXPECT_FALSE(fStore.OnServer()) << "the server was sent a text it takes too long for";
+        EXPECT_TRUE(found.isEmpty());
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(fStore.OnServer()) << e.Message().left(300).toStdString();
+        EXPECT_TRUE(e.Message().startsWith(
+            QStringLiteral("Текст поиска длиннее %1 знаков").arg(QLocale().toString(100000))))
+            << e.Message().left(300).toStdString();
+    }
+}
+
 TEST_P(JournalBackendTest, RangeFiltersAndSorts)
 {
     Aliases({ "'CONC', 'К', 1", "'OBJ_NUM', 'Н', 2", "'AN_DATE', 'Д', 3" });

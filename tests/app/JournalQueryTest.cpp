@@ -138,6 +138,45 @@ TEST(JournalQuery, DatesMatchAsShownAndNamesAreQuoted)
     EXPECT_TRUE(pg.contains("to_char(AN_DATE,")) << pg.toStdString();
 }
 
+// A name that is a word of SQL would end the clause it stands in; it is quoted, as a name
+// with characters beyond letters, digits and "_" is, and every other name stays as it is.
+TEST(JournalQuery, NamesThatAreWordsOfSqlAreQuotedInEveryDialect)
+{
+    const TDefaultLocale locale(QLocale::c());
+    const std::vector<TQueryField> fields = { { "order", true, false }, { "Select", false, false },
+                                              { "group_name", false, false } };
+    TInputs in;
+    in.Search = "x";
+    in.Filters = { { 1, "1..2" }, { 2, "y" } };
+    const struct {
+        TSqlDialect Dialect;
+        const char* Expected;
+    } cases[] = {
+        { sdAccess,
+            "select * from analysis where ([order]&' '&[Select]&' '&group_name) like :par1 and "
+            "(([order]>=1.00) and ([order]<=2.00)) and ([Select] like :par_2)  order by [Select] DESC" },
+        { sdSqlite,
+            "select * from analysis where vsk_joinlike(:par1,'...',\"order\",\"Select\",group_name) "
+            "and ((\"order\">=1.00) and (\"order\"<=2.00)) and (\"Select\" like :par_2)  order by "
+            "\"Select\" DESC" },
+        { sdSqliteOdbc,
+            "select * from analysis where (coalesce(\"order\",'')||' '||coalesce(\"Select\",'')||' '||"
+            "coalesce(group_name,'')) like :par1 and ((\"order\">=1.00) and (\"order\"<=2.00)) and "
+            "(\"Select\" like :par_2)  order by \"Select\" DESC" },
+        { sdPostgres,
+            "select * from analysis where concat_ws(' ',coalesce(\"order\"::text,''),"
+            "coalesce(\"Select\"::text,''),coalesce(group_name::text,'')) ~ :par1 and "
+            "((\"order\">=1.00) and (\"order\"<=2.00)) and (\"Select\"::text ~ :par_2) order by "
+            "\"Select\" DESC nulls last" },
+    };
+    for (const auto& c : cases) {
+        TJournalQueryBuilder b;
+        b.SetDialect(c.Dialect);
+        b.SetTitleSort("Select", true);
+        EXPECT_EQ(b.Build(in.Get(), fields).toStdString(), c.Expected) << c.Dialect;
+    }
+}
+
 TEST(JournalQuery, SearchFindsNumbersWithTheLocaleDecimalSeparator)
 {
     const std::vector<TQueryField> fields = { { "A", false, false }, { "X", true, false } };
@@ -199,14 +238,23 @@ TEST(JournalQuery, TheServerNarrowsALongSearchByAPieceOfIt)
         { "sixteen chars ok", text + " ~ :par1" },
         { "seventeen chars!!", "(" + text + " ~ :par1piece and " + text + " ~ :par1)" },
         { "%%%%%%%%%%%%%%%%%%%%%%%%_", text + " ~ :par1" },
+        // Beyond a thousand characters the text is translated to the pattern's letters and
+        // matched by like, which the server reads in time linear in the pattern.
+        { nullptr,
+            "(" + text + " ~ :par1piece and char_length(" + text + ")>=1001 and translate("
+                + text + ",:par1from,:par1to) like :par1 escape '')" },
+        // So does a short one of many "%", each of which costs the matcher a pass.
+        { "a%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a",
+            "(" + text + " ~ :par1piece and char_length(" + text + ")>=17 and translate("
+                + text + ",:par1from,:par1to) like :par1 escape '')" },
     };
     TJournalQueryBuilder b;
     b.SetDialect(sdPostgres);
     for (const auto& c : cases) {
         TInputs in;
-        in.Search = c.Search;
+        in.Search = c.Search ? QString::fromUtf8(c.Search) : QString(1001, u'a');
         EXPECT_EQ(b.Build(in.Get(), fields), "select * from analysis where " + c.Condition)
-            << c.Search;
+            << in.Search.left(30).toStdString();
     }
 }
 

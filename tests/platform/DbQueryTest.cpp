@@ -308,3 +308,75 @@ TEST(DbConnection, DefaultDataSourceResolvesToAConfiguredOdbcSource)
 }
 
 } // namespace
+
+namespace {
+
+// An embedded table's own columns may take the names of its row key; the records are still
+// told apart, read and written by the key, whichever name is left for it.
+TEST(DbQueryRowKey, AColumnNamedAfterTheRowKeyNeverStandsInForIt)
+{
+    const struct {
+        const char* Name;
+        const char* Create;
+    } cases[] = {
+        { "rowid", "create table t (rowid integer, NAME text)" },
+        { "rowid and _rowid_", "create table t (_rowid_ integer, NAME text, ROWID text)" },
+        { "all three, an integer key", "create table t (\"order\" INTEGER PRIMARY KEY, "
+                                       "rowid integer, _rowid_ integer, oid integer, NAME text)" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestDatabase file({ c.Create, "insert into t (NAME, rowid) values ('a', 7)",
+            "insert into t (NAME, rowid) values ('b', 7)",
+            "insert into t (NAME, rowid) values ('c', 7)" });
+        TDbConnection db(file.Dir());
+        db.SetConnectionString(file.Path());
+        TDbQuery q(db);
+        q.SetSQL("select * from t where NAME<>'x' order by NAME");
+        q.Open();
+        ASSERT_TRUE(q.CanModify());
+        ASSERT_EQ(q.RecordCount(), 3);
+        const TDbField& name = q.FieldByName("NAME");
+        EXPECT_EQ(q.DisplayTextAt(0, name), "a");
+        EXPECT_EQ(q.DisplayTextAt(1, name), "b");
+        EXPECT_EQ(q.DisplayTextAt(2, name), "c");
+
+        q.SetRecNo(2);
+        q.Edit();
+        q.FieldByName("NAME").SetAsWideString("bb");
+        q.Post();
+        q.SetRecNo(3);
+        q.Delete();
+        q.Append();
+        q.FieldByName("NAME").SetAsWideString("d");
+        q.Post();
+        EXPECT_EQ(file.Scalar("select group_concat(NAME, ',') from (select NAME from t order by "
+                              "NAME)")
+                      .toString(),
+            "a,bb,d");
+        q.Close();
+        q.Open();
+        EXPECT_EQ(q.RecordCount(), 3);
+        EXPECT_EQ(q.DisplayTextAt(2, q.FieldByName("NAME")), "d");
+    }
+}
+
+TEST(DbQueryRowKey, ATableThatHidesEveryNameOfItsRowKeyIsRefusedInWords)
+{
+    TTestDatabase file({ "create table t (rowid integer, _rowid_ integer, OID text, NAME text)",
+        "insert into t values (1, 1, 1, 'a')" });
+    TDbConnection db(file.Dir());
+    db.SetConnectionString(file.Path());
+    TDbQuery q(db);
+    q.SetSQL("select * from t");
+    try {
+        q.Open();
+        FAIL() << "opened a table whose records cannot be told apart";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains("Таблицу t нельзя открыть")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("«rowid», «_rowid_» и «oid»"));
+    }
+    EXPECT_FALSE(q.Active());
+}
+
+} // namespace

@@ -268,6 +268,29 @@ TEST(SearchFold, ManyWildcardsTakeNoTimeExponentialInTheirNumber)
             << c.Pattern.toStdString() << " against " << c.Text.size() << " bytes";
 }
 
+// The server's match of a long pattern, done here as the server does it: the text translated
+// character by character, then a like without an escape character that compares characters
+// as they are.
+bool FoldedLike(const QString& pattern, const QString& text)
+{
+    const TFoldedLike folded = FoldedLikePattern(pattern);
+    const std::u32string from = folded.From.toStdU32String(), to = folded.To.toStdU32String();
+    EXPECT_EQ(from.size(), to.size());
+    std::u32string translated;
+    for (const char32_t c : text.toStdU32String()) {
+        const size_t at = from.find(c);
+        translated += at == std::u32string::npos ? c : to[at];
+    }
+    QString regex = QStringLiteral("\\A");
+    for (const char32_t c : folded.Pattern.toStdU32String())
+        regex += c == U'%' ? QStringLiteral(".*")
+            : c == U'_'    ? QStringLiteral(".")
+                           : QRegularExpression::escape(QString::fromStdU32String(std::u32string(1, c)));
+    const QRegularExpression re(regex + QStringLiteral("\\z"),
+        QRegularExpression::DotMatchesEverythingOption);
+    return re.match(QString::fromStdU32String(translated)).hasMatch();
+}
+
 // The server's expression for a pattern finds what the embedded like finds. The subset of
 // the syntax it is written in (anchors, ".", ".*", classes, escaped ASCII operators) reads the
 // same to Qt's expressions, which stand in for the server's here; the backend tests run it
@@ -282,7 +305,8 @@ TEST(SearchFold, RegexOfAPatternMatchesAsTheLike)
     const char* const patterns[] = {
         "%о%", "%ё%", "%е_%", "%1.%", "%(%", "%)%", "%[%", "%]%", "%.*%", "^%", "%$", "%\\%",
         "%|%", "%?%", "%+%", "%{%", "%}%", "%\t_%", "%k%", "%s%", "%в%", "%😀%", "%ω%",
-        "о%о%о%_1", "%%_%%", "", "_", "a", "%ᲀ%", "%a", "%_", "%𐐐%", "%𐐸_%",
+        "о%о%о%_1", "%%_%%", "", "_", "a", "%ᲀ%", "%a", "%_", "%𐐐%", "%𐐸_%", "%_%_%ё_%%_",
+        "_%_%", "%Ёо_%%%О",
     };
     std::mt19937 random(11);
     int matched = 0, rounds = 0;
@@ -303,6 +327,8 @@ TEST(SearchFold, RegexOfAPatternMatchesAsTheLike)
             matched += expected;
             ASSERT_EQ(re.match(QString::fromStdString(text)).hasMatch(), expected)
                 << "\"" << text << "\" like \"" << p << "\" as " << regex.toStdString();
+            ASSERT_EQ(FoldedLike(pattern, QString::fromStdString(text)), expected)
+                << "\"" << text << "\" like \"" << p << "\" translated";
         }
     }
     EXPECT_GT(matched, rounds / 10);

@@ -1,5 +1,6 @@
 #include "platform/db/DbConnection.h"
 
+#include "platform/db/ConnectionSecrets.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbErrorText.h"
 #include "platform/db/SqliteFunctions.h"
@@ -232,7 +233,8 @@ void TDbConnection::OpenOdbc(const QString& connect)
     db.setDatabaseName(name);
     if (!db.open())
         throw EDatabaseError(QStringLiteral("Не удалось подключиться к источнику данных %1: %2")
-                                 .arg(connect, db.lastError().text()));
+                                 .arg(MaskConnectionSecrets(connect),
+                                     MaskConnectionSecrets(db.lastError().text())));
     const QString dbms = OdbcDbmsName(db);
     if (dbms.contains(QLatin1String("ACCESS"), Qt::CaseInsensitive)) {
         fDialect = sdAccess;
@@ -297,7 +299,7 @@ void TDbConnection::OpenPostgres(const QString& connect)
     }
     if (!db.open())
         throw EDatabaseError(QStringLiteral("Не удалось подключиться к серверу PostgreSQL: %1")
-                                 .arg(db.lastError().text()));
+                                 .arg(MaskConnectionSecrets(db.lastError().text())));
     fDialect = sdPostgres;
     fFilePath.clear();
 }

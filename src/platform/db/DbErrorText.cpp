@@ -1,6 +1,7 @@
 #include "platform/db/DbErrorText.h"
 
 #include "messages/Trace.h"
+#include "platform/db/ConnectionSecrets.h"
 
 #include <QSqlError>
 
@@ -65,8 +66,9 @@ QString Reason(int code, const QString& databaseText)
 
 QString Message(const QString& what, const QSqlError& error, bool sqliteCodes)
 {
-    const QString original
-        = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    // A driver may repeat the connection string it was given.
+    const QString original = MaskConnectionSecrets(
+        error.databaseText().isEmpty() ? error.text() : error.databaseText());
     bool known = false;
     const int code = error.nativeErrorCode().toInt(&known);
     const QString reason = sqliteCodes && known ? Reason(code, original) : original;

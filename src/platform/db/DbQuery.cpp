@@ -3,6 +3,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbErrorText.h"
+#include "platform/db/SqlIdentifier.h"
 #include "platform/db/ValueText.h"
 
 #include <QRegularExpression>
@@ -227,14 +228,13 @@ void TDbQuery::Open()
         if (m.hasMatch()) {
             const QString table = m.captured(1);
             const QSqlDatabase db = fConnection.Database();
-            if (IsSqlite(fConnection.Dialect())) {
-                keyColumn = QStringLiteral("rowid");
-            } else {
+            // The embedded database's key is found beside the columns' description.
+            if (!IsSqlite(fConnection.Dialect())) {
                 const QSqlIndex pk = db.primaryIndex(table);
                 if (pk.count() == 1 && FieldTypeFromMeta(pk.field(0)) == ftInteger)
-                    keyColumn = pk.fieldName(0);
+                    keyColumn = SqlIdentifier(pk.fieldName(0), fConnection.Dialect());
             }
-            if (!keyColumn.isEmpty())
+            if (!keyColumn.isEmpty() || IsSqlite(fConnection.Dialect()))
                 OpenKeyed(table, keyColumn, m.captured(2));
         }
         if (!fKeyed)
@@ -254,7 +254,27 @@ void TDbQuery::Open()
     emit AfterScroll();
 }
 
-void TDbQuery::OpenKeyed(const QString& table, const QString& keyColumn, const QString& rest)
+// The name the row key of an embedded table is read and written by. A column declared
+// "integer primary key" is that key under its own name; otherwise the key has three names of
+// its own, and a column may take any of them: "rowid" then reads the column, which need not
+// tell the rows apart, and every record would be read and written as the first one.
+QString TDbQuery::SqliteRowKey(
+    const QString& table, const QStringList& columns, const QString& declaredKey) const
+{
+    if (!declaredKey.isEmpty())
+        return SqlIdentifier(declaredKey, fConnection.Dialect());
+    for (const char* name : { "_rowid_", "oid", "rowid" })
+        if (!columns.contains(QLatin1String(name), Qt::CaseInsensitive))
+            return QLatin1String(name);
+    throw EDatabaseError(QStringLiteral(
+        "Таблицу %1 нельзя открыть: её столбцы «rowid», «_rowid_» и «oid» закрывают номер "
+        "записи, по которому журнал читает и сохраняет записи, а целочисленного первичного "
+        "ключа у неё нет. Переименуйте один из этих столбцов или объявите столбец "
+        "«integer primary key».")
+            .arg(table));
+}
+
+void TDbQuery::OpenKeyed(const QString& table, QString keyColumn, const QString& rest)
 {
     QSqlDatabase db = fConnection.Database();
     // Column names and declared types first, so a missing table is reported as such.
@@ -264,10 +284,20 @@ void TDbQuery::OpenKeyed(const QString& table, const QString& keyColumn, const Q
         QSqlQuery info(db);
         if (!info.exec(QStringLiteral("pragma table_info(%1)").arg(table)))
             Fail(QStringLiteral("Не удалось прочитать описание таблицы %1").arg(table), info);
+        QStringList integerKeys, otherKeys;
         while (info.next()) {
             names << info.value(1).toString();
             types.push_back(FieldTypeFromDeclared(info.value(2).toString()));
+            if (info.value(5).toInt() > 0)
+                (info.value(2).toString().compare(u"integer", Qt::CaseInsensitive) == 0
+                        ? integerKeys
+                        : otherKeys)
+                    << names.back();
         }
+        if (!names.isEmpty())
+            keyColumn = SqliteRowKey(table, names, integerKeys.size() == 1 && otherKeys.isEmpty()
+                    ? integerKeys.front()
+                    : QString());
     } else if (fConnection.Dialect() == sdPostgres) {
         // The server's own description, because the drivers' column records lose the scale
         // of a numeric column (it would show as a float) and differ between QPSQL and ODBC.

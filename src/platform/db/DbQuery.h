@@ -136,7 +136,11 @@ private:
     void BeginInsert(int position);
     const TRow* RowAt(int record);
     void FetchPage(int record);
-    void OpenKeyed(const QString& table, const QString& keyColumn, const QString& rest);
+    // keyColumn as the query text writes it; empty on the embedded database, which finds
+    // its own.
+    void OpenKeyed(const QString& table, QString keyColumn, const QString& rest);
+    QString SqliteRowKey(
+        const QString& table, const QStringList& columns, const QString& declaredKey) const;
     void OpenLoaded();
     void BuildFields(const QStringList& names, const std::vector<TFieldType>& types);
     void BindParams(QSqlQuery& query) const;
@@ -155,7 +159,7 @@ private:
     TDataSetState fState = dsInactive;
     std::vector<std::unique_ptr<TDbField>> fFields;
     QString fTable;
-    QString fKeyColumn;
+    QString fKeyColumn; // as the query text writes it, quoted when the name needs it
     bool fKeyed = false;
     std::vector<qint64> fKeys; // the result in order; for a loaded query, row numbers
     std::vector<TRow> fLoadedRows;

@@ -678,46 +678,102 @@ const QHash<char16_t, QString>& FoldClasses()
 
 } // namespace
 
+namespace {
+
+// The characters that fold into the same character as c, c among them.
+std::u32string FoldMembers(char32_t c)
+{
+    if (c <= 0xFFFF) {
+        const QString members = FoldClasses().value(FoldSearchChar(char16_t(c)));
+        return members.isEmpty() ? std::u32string(1, c) : members.toStdU32String();
+    }
+    // Beyond the basic plane a character folds by its own case mapping.
+    const char32_t folded = FoldCodePoint(c);
+    std::u32string members;
+    for (const char32_t m : { c, folded, QChar::toUpper(c), QChar::toLower(c),
+             QChar::toTitleCase(c) })
+        if (FoldCodePoint(m) == folded && members.find(m) == std::u32string::npos)
+            members += m;
+    return members;
+}
+
+} // namespace
+
+QString NormalizedLikeWildcards(const QString& pattern)
+{
+    QString out;
+    out.reserve(pattern.size());
+    for (qsizetype i = 0; i < pattern.size();) {
+        if (pattern[i] != u'%' && pattern[i] != u'_') {
+            out += pattern[i++];
+            continue;
+        }
+        qsizetype anyOne = 0;
+        bool anyRun = false;
+        for (; i < pattern.size() && (pattern[i] == u'%' || pattern[i] == u'_'); ++i)
+            pattern[i] == u'%' ? void(anyRun = true) : void(++anyOne);
+        out += QString(anyOne, u'_');
+        if (anyRun)
+            out += u'%';
+    }
+    return out;
+}
+
+qsizetype LikeMinimumLength(const QString& pattern)
+{
+    qsizetype n = 0;
+    for (const char32_t c : pattern.toUcs4())
+        n += c != U'%';
+    return n;
+}
+
 QString LikeAsFoldedRegex(const QString& pattern)
 {
-    const QHash<char16_t, QString>& classes = FoldClasses();
     // Anchored at both ends, as like is; a leading "^" also keeps the server from reading
     // the start of a user's text as options of the expression.
     QString out = QStringLiteral("^");
-    bool anyRun = false;
-    for (const char32_t c : pattern.toUcs4()) {
+    for (const char32_t c : NormalizedLikeWildcards(pattern).toUcs4()) {
         if (c == U'%') {
-            // Consecutive "%" are one run: fewer states for the server's matcher.
-            if (!anyRun)
-                out += QStringLiteral(".*");
-            anyRun = true;
+            out += QStringLiteral(".*");
             continue;
         }
-        anyRun = false;
         if (c == U'_') {
             out += u'.';
             continue;
         }
-        QString members;
-        if (c <= 0xFFFF) {
-            members = classes.value(FoldSearchChar(char16_t(c)));
-        } else {
-            // Beyond the basic plane a character folds by its own case mapping.
-            const char32_t folded = FoldCodePoint(c);
-            const char32_t cases[] = { c, folded, QChar::toUpper(c), QChar::toLower(c),
-                                       QChar::toTitleCase(c) };
-            for (const char32_t m : cases)
-                if (FoldCodePoint(m) == folded && !members.toUcs4().contains(m))
-                    members += QString::fromUcs4(&m, 1);
-        }
-        if (members.toUcs4().size() <= 1) {
+        const std::u32string members = FoldMembers(c);
+        if (members.size() <= 1) {
             AppendRegexLiteral(c, out);
             continue;
         }
         out += u'[';
-        for (const char32_t m : members.toUcs4())
+        for (const char32_t m : members)
             AppendRegexLiteral(m, out);
         out += u']';
     }
     return out + u'$';
+}
+
+TFoldedLike FoldedLikePattern(const QString& pattern)
+{
+    TFoldedLike out;
+    std::u32string folded, from, to, seen;
+    for (const char32_t c : NormalizedLikeWildcards(pattern).toUcs4()) {
+        if (c == U'%' || c == U'_') {
+            folded += c;
+            continue;
+        }
+        const char32_t f = FoldCodePoint(c);
+        folded += f;
+        if (seen.find(f) != std::u32string::npos)
+            continue;
+        seen += f;
+        for (const char32_t m : FoldMembers(c))
+            if (m != f)
+                from += m, to += f;
+    }
+    out.Pattern = QString::fromStdU32String(folded);
+    out.From = QString::fromStdU32String(from);
+    out.To = QString::fromStdU32String(to);
+    return out;
 }

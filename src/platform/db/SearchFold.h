@@ -113,3 +113,21 @@ private:
 // plays no part, and the text a record is searched by is never lowered row by row. The
 // expression grows linearly with the pattern.
 QString LikeAsFoldedRegex(const QString& pattern);
+
+// The pattern with every run of wildcards that holds a "%" written as its "_" followed by
+// one "%": the same texts match, and "%_%_%_" no longer asks a matcher for a run per "%".
+QString NormalizedLikeWildcards(const QString& pattern);
+// The number of characters a text needs at least to match the pattern.
+qsizetype LikeMinimumLength(const QString& pattern);
+
+// The same match for a long pattern, for which the server would spend time in the square of
+// its length on the classes of the expression above, and refuse a long one as too complex:
+// the text's characters that fold into a character of the pattern are first replaced by it
+// (translate(text, From, To) on the server), and the folded pattern is then matched by the
+// server's like without an escape character, which takes time linear in the pattern.
+struct TFoldedLike {
+    QString Pattern;
+    QString From;
+    QString To;
+};
+TFoldedLike FoldedLikePattern(const QString& pattern);
