@@ -31,9 +31,8 @@ std::vector<int> NarrowColumns(const std::vector<int>& widths, int minWidth, int
     long long free = room;
     long long scalable = 1;
     // A share in whole units, rounded down, so that the shares never add up past the room.
-    auto share = [&](int width) {
-        return int(std::max(0LL, width * free / std::max(scalable, 1LL)));
-    };
+    auto share
+        = [&](int width) { return int(std::max(0LL, width * free / std::max(scalable, 1LL))); };
     for (bool changed = true; changed;) {
         changed = false;
         free = room;

@@ -132,7 +132,7 @@ void TJournalReport::DrawHead(TReportPrinter& printer, const TMetrics& m, int& y
         const QString& caption = fSource->Columns[size_t(col.Source)].Title;
         const int top = y + m.iy;
         const QRect rect(QPoint(x + m.ix, top),
-                         QPoint(x + col.Width - 1, top + fHeadLines * c.TextHeight() - 1));
+            QPoint(x + col.Width - 1, top + fHeadLines * c.TextHeight() - 1));
         c.DrawText(rect, caption, tfWordBreak | tfEndEllipsis);
         x += col.Width;
     }

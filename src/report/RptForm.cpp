@@ -14,8 +14,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -277,8 +277,8 @@ void TRptForm::CreateToolBar()
     fTbtLastPage = add("tbtLastPage", s->standardIcon(QStyle::SP_MediaSkipForward),
         QStringLiteral("Последняя страница"), nullptr);
     connect(fTbtLastPage, &QAction::triggered, this, [this] { SetPageIndex(fPageCount); });
-    for (QAction* a : { fTbtFirstPage, fTbtPrevPage, fActPageBox, fActPageCount, fTbtNextPage,
-             fTbtLastPage })
+    for (QAction* a :
+        { fTbtFirstPage, fTbtPrevPage, fActPageBox, fActPageCount, fTbtNextPage, fTbtLastPage })
         a->setVisible(false);
     fTbrMain->addSeparator();
 
@@ -549,8 +549,8 @@ void TRptForm::UpdatePageCount(int count)
     fPageCount = count;
     if (fPageIndex > count)
         fPageIndex = count;
-    for (QAction* a : { fTbtFirstPage, fTbtPrevPage, fActPageBox, fActPageCount, fTbtNextPage,
-             fTbtLastPage })
+    for (QAction* a :
+        { fTbtFirstPage, fTbtPrevPage, fActPageBox, fActPageCount, fTbtNextPage, fTbtLastPage })
         a->setVisible(count > 1);
     fStbMain->setVisible(count > 1);
     fLblPageCount->setText(QStringLiteral("из %1").arg(count));
@@ -579,9 +579,9 @@ void TRptForm::UpdatePageControls()
     fTbtNextPage->setEnabled(fPageIndex < fPageCount);
     fTbtLastPage->setEnabled(fPageIndex < fPageCount);
     fEdPage->setText(QString::number(fPageIndex));
-    fStbMain->showMessage(
-        fPageCount > 1 ? QStringLiteral("Страница %1 из %2").arg(fPageIndex).arg(fPageCount)
-                       : QString());
+    fStbMain->showMessage(fPageCount > 1
+            ? QStringLiteral("Страница %1 из %2").arg(fPageIndex).arg(fPageCount)
+            : QString());
 }
 
 void TRptForm::PaintPage(QPainter& painter, QSize size)

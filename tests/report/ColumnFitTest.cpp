@@ -21,22 +21,22 @@ TEST(ColumnFitTest, FitsEveryPrintableColumnOrSaysWhichNot)
     } Cases[] = {
         { "all fit unscaled", { 300, 400 }, 1000, 1500, false, { 0, 1 }, { 300, 400 }, {} },
         { "narrowed in proportion", { 600, 300, 300 }, 1000, 1500, false, { 0, 1, 2 },
-          { 500, 250, 250 }, {} },
+            { 500, 250, 250 }, {} },
         // 120 and 80 would go below the minimum (80 is narrower than it by itself and keeps
         // its own width); the wide column takes what they leave.
         { "narrow ones held at the minimum", { 1800, 120, 80 }, 1000, 1500, false, { 0, 1, 2 },
-          { 820, 100, 80 }, {} },
-        { "landscape needed", twelve, 1000, 1500, true,
-          { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }, std::vector<int>(12, 125), {} },
+            { 820, 100, 80 }, {} },
+        { "landscape needed", twelve, 1000, 1500, true, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 },
+            std::vector<int>(12, 125), {} },
         { "some still left out in landscape", twenty, 1000, 1500, true,
-          { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14 }, std::vector<int>(15, 100),
-          { 15, 16, 17, 18, 19 } },
+            { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14 }, std::vector<int>(15, 100),
+            { 15, 16, 17, 18, 19 } },
         { "a landscape page is not turned", twelve, 1000, 0, false,
-          { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }, std::vector<int>(10, 100), { 10, 11 } },
-        { "hidden and zero-width columns never printed", { 0, 300, -5, 400, 0 }, 1000, 1500,
-          false, { 1, 3 }, { 300, 400 }, {} },
-        { "nor counted as left out", { 900, 0, 900, 0 }, 1000, 1500, false, { 0, 2 },
-          { 500, 500 }, {} },
+            { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }, std::vector<int>(10, 100), { 10, 11 } },
+        { "hidden and zero-width columns never printed", { 0, 300, -5, 400, 0 }, 1000, 1500, false,
+            { 1, 3 }, { 300, 400 }, {} },
+        { "nor counted as left out", { 900, 0, 900, 0 }, 1000, 1500, false, { 0, 2 }, { 500, 500 },
+            {} },
         { "nothing to print", { 0, 0 }, 1000, 1500, false, {}, {}, {} },
     };
     for (const auto& C : Cases) {

@@ -1,7 +1,7 @@
+#include "report/JournalReport.h"
 #include "ReportTestUtil.h"
 #include "app/DemoJournal.h"
 #include "app/Journal.h"
-#include "report/JournalReport.h"
 #include "report/QuerySnapshot.h"
 #include "report/ReportPrinter.h"
 
@@ -89,7 +89,8 @@ TEST(JournalReportTest, PrintsEveryShownColumnNarrowedOrTurnedWhenNeeded)
         EXPECT_LE(sum, room);
         EXPECT_GT(report.Columns()[2].Width, report.Columns()[1].Width);
     }
-    EXPECT_EQ(TJournalReport::LeftOutText({ "wide", "narrow" }), "Не поместились столбцы: wide, narrow");
+    EXPECT_EQ(
+        TJournalReport::LeftOutText({ "wide", "narrow" }), "Не поместились столбцы: wide, narrow");
     EXPECT_EQ(TJournalReport::LeftOutText({}), "");
 }
 
@@ -326,7 +327,8 @@ TEST(JournalReportTest, DemoJournalPrintsEveryColumnOfEveryRecordOnLandscapeA4)
     TReportPrinter prn(TPrinterGeometry::A4());
     TJournalReport report(src);
     report.DoReport(prn);
-    EXPECT_TRUE(report.LeftOutColumns().isEmpty()) << report.LeftOutColumns().join(", ").toStdString();
+    EXPECT_TRUE(report.LeftOutColumns().isEmpty())
+        << report.LeftOutColumns().join(", ").toStdString();
     ASSERT_EQ(report.Columns().size(), src->Columns.size());
     EXPECT_EQ(prn.Orientation(), poLandscape);
 

@@ -212,7 +212,8 @@ TEST_F(RptFormTest, ColumnsLeftOutAreNamedWholeAndThePageTurnsForTheColumns)
     QLabel* label = form->LeftOutLabel();
     EXPECT_TRUE(label->isVisible());
     EXPECT_TRUE(label->wordWrap());
-    EXPECT_TRUE(label->text().startsWith("Не поместились столбцы: Столбец ")) << label->text().toStdString();
+    EXPECT_TRUE(label->text().startsWith("Не поместились столбцы: Столбец "))
+        << label->text().toStdString();
     EXPECT_TRUE(label->text().endsWith(", Столбец 59, Столбец 60")) << label->text().toStdString();
     EXPECT_LE(label->width(), form->width());
     EXPECT_GT(label->height(), label->fontMetrics().height() * 2) << "wrapped, not cut";
@@ -223,7 +224,8 @@ TEST_F(RptFormTest, ColumnsLeftOutAreNamedWholeAndThePageTurnsForTheColumns)
     form->RequestLayout();
     ASSERT_TRUE(form->WaitForLayout());
     ASSERT_GT(form->PageCount(), 1);
-    EXPECT_EQ(form->StatusBar()->currentMessage(), QString("Страница 1 из %1").arg(form->PageCount()));
+    EXPECT_EQ(
+        form->StatusBar()->currentMessage(), QString("Страница 1 из %1").arg(form->PageCount()));
     EXPECT_TRUE(label->isVisible());
 
     // Narrow enough, they all fit and the note goes.
@@ -416,7 +418,8 @@ TEST_F(RptFormTest, SavesAskBeforeReplacingAFileAndSayWhereTheReportWent)
             ASSERT_TRUE(form->WaitForLayout());
         };
         auto replaceAsked = [&] {
-            return fQuestions.contains(QString("Файл «%1» уже существует. Заменить его?").arg(file));
+            return fQuestions.contains(
+                QString("Файл «%1» уже существует. Заменить его?").arg(file));
         };
 
         save(); // a new file: nothing to ask
