@@ -103,7 +103,7 @@ void TJournalReport::SetUpPage(TReportPrinter& printer, const TMetrics& m, int& 
     y = m.top;
 }
 
-int TJournalReport::HeadLines(TReportPrinter& printer, const TMetrics& m) const
+int TJournalReport::HeadLines(const TReportPrinter& printer, const TMetrics& m) const
 {
     // Narrowed columns keep their whole titles: the head grows to the longest, and has at
     // least the two lines it always had.

@@ -89,7 +89,7 @@ private:
     // Chooses the columns and their widths, turning the printer's page to landscape when
     // the portrait page cannot hold them.
     void ChooseColumns(TReportPrinter& printer);
-    int HeadLines(TReportPrinter& printer, const TMetrics& m) const;
+    int HeadLines(const TReportPrinter& printer, const TMetrics& m) const;
     void SetUpPage(TReportPrinter& printer, const TMetrics& m, int& y);
     void DrawHead(TReportPrinter& printer, const TMetrics& m, int& y);
     int RowRight(const TMetrics& m) const;
