@@ -529,6 +529,10 @@ void TRptForm::LayoutDone(std::unique_ptr<TReportPrinter> printer, bool specialM
     fLeftOutText = TJournalReport::LeftOutText(columnsLeftOut);
     fLblLeftOut->setText(fLeftOutText);
     fLblLeftOut->setVisible(!fLeftOutText.isEmpty());
+    // The note takes its room from the scroll box now, so that the page is fitted into the
+    // room that is left.
+    if (layout())
+        layout()->activate();
     fDraft.reset();
     if (printer) {
         printer->SetSpecialMode(specialMode);

@@ -204,6 +204,7 @@ TEST_F(RptFormTest, ColumnsLeftOutAreNamedWholeAndThePageTurnsForTheColumns)
     // the turned one.
     for (int i = 6; i <= 60; ++i)
         source->Columns.push_back({ QStringLiteral("Столбец %1").arg(i), 200, true });
+    form->resize(1400, 500); // so that the page's height is what the room allows
     form->RequestLayout();
     ASSERT_TRUE(form->WaitForLayout());
     ASSERT_EQ(form->PageCount(), 1);
@@ -217,6 +218,11 @@ TEST_F(RptFormTest, ColumnsLeftOutAreNamedWholeAndThePageTurnsForTheColumns)
     EXPECT_TRUE(label->text().endsWith(", Столбец 59, Столбец 60")) << label->text().toStdString();
     EXPECT_LE(label->width(), form->width());
     EXPECT_GT(label->height(), label->fontMetrics().height() * 2) << "wrapped, not cut";
+    // The whole page is fitted into the room the note leaves.
+    const QRect page = form->PagePanel()->geometry();
+    const QSize client = form->ScrollBox()->viewport()->size();
+    EXPECT_TRUE(page.width() == client.width() - 16 || page.height() == client.height() - 16);
+    EXPECT_LE(page.bottom(), client.height());
 
     // The status line keeps to the page number.
     for (int i = 0; i < 200; ++i)
