@@ -1,9 +1,11 @@
 #include "report/JournalReport.h"
 
+#include "report/ColumnFit.h"
 #include "report/ReportPrinter.h"
 #include "report/ReportSource.h"
 
 #include <QDate>
+#include <cmath>
 
 void TReportSource::AppendRow(std::vector<QString>&& row)
 {
@@ -38,25 +40,54 @@ TJournalReport::TJournalReport(std::shared_ptr<const TReportSource> source)
 {
 }
 
-void TJournalReport::ChooseColumns(const TReportPrinter& printer, const TMetrics& m)
+TPageFont TJournalReport::PageFont(const TReportPrinter& printer) const
+{
+    TPageFont f;
+    f.Family = fFont.Family;
+    f.Height = TPageFont::HeightOfPoints(fFont.PointSize, printer.pYppi);
+    f.Bold = fFont.Bold;
+    f.Italic = fFont.Italic;
+    f.Color = fFont.Color;
+    return f;
+}
+
+int TJournalReport::MinColumnWidth(const TReportPrinter& printer) const
+{
+    // A date is the shortest value that must not break, and a column as wide as one leaves
+    // a few letters of a word to a line in the others.
+    const TFontMeasure measure(PageFont(printer));
+    return int(std::ceil(measure.Width(u"00.00.0000"))) + 2 * printer.Xmm(1);
+}
+
+void TJournalReport::ChooseColumns(TReportPrinter& printer)
 {
     fColumns.clear();
     fLeftOut.clear();
     const float ppi = float(fSource->ScreenPpi > 0 ? fSource->ScreenPpi : 96);
-    int x = m.left;
-    for (size_t i = 0; i < fSource->Columns.size(); ++i) {
-        const TReportColumn& c = fSource->Columns[i];
-        if (!c.Visible || c.ScreenWidth <= 0)
-            continue;
-        const int w = printer.XInch(float(c.ScreenWidth) / ppi) + 2 * m.ix;
-        // The first column that does not fit ends the list, however narrow later ones are.
-        if (!fLeftOut.isEmpty() || x + w > m.right) {
-            fLeftOut << c.Title;
-            continue;
-        }
-        fColumns.push_back({ int(i), w });
-        x += w;
+    TColumnFitRequest request;
+    const int ix = printer.Xmm(1);
+    for (const TReportColumn& c : fSource->Columns) {
+        const bool printed = c.Visible && c.ScreenWidth > 0;
+        request.Widths.push_back(printed ? printer.XInch(float(c.ScreenWidth) / ppi) + 2 * ix : 0);
     }
+    request.MinWidth = MinColumnWidth(printer);
+    auto room = [](const TReportPrinter& p) {
+        const TMetrics m(p);
+        return m.right - m.left;
+    };
+    request.Room = room(printer);
+    if (printer.Orientation() == poPortrait) {
+        printer.SetOrientation(poLandscape);
+        request.LandscapeRoom = room(printer);
+        printer.SetOrientation(poPortrait);
+    }
+    const TColumnFit fit = FitColumns(request);
+    if (fit.Landscape)
+        printer.SetOrientation(poLandscape);
+    for (size_t i = 0; i < fit.Chosen.size(); ++i)
+        fColumns.push_back({ fit.Chosen[i], fit.Widths[i] });
+    for (int i : fit.LeftOut)
+        fLeftOut << fSource->Columns[size_t(i)].Title;
 }
 
 QString TJournalReport::LeftOutText(const QStringList& titles)
@@ -68,14 +99,22 @@ QString TJournalReport::LeftOutText(const QStringList& titles)
 
 void TJournalReport::SetUpPage(TReportPrinter& printer, const TMetrics& m, int& y)
 {
-    TPageFont f;
-    f.Family = fFont.Family;
-    f.Height = TPageFont::HeightOfPoints(fFont.PointSize, printer.pYppi);
-    f.Bold = fFont.Bold;
-    f.Italic = fFont.Italic;
-    f.Color = fFont.Color;
-    printer.CurrCanvas()->SetFont(f);
+    printer.CurrCanvas()->SetFont(PageFont(printer));
     y = m.top;
+}
+
+int TJournalReport::HeadLines(const TReportPrinter& printer, const TMetrics& m) const
+{
+    // Narrowed columns keep their whole titles: the head grows to the longest, and has at
+    // least the two lines it always had.
+    TPageFont bold = PageFont(printer);
+    bold.Bold = true;
+    const TFontMeasure measure(bold);
+    size_t lines = 2;
+    for (const TReportLayoutColumn& col : fColumns)
+        lines = std::max(lines,
+            WrapText(measure, fSource->Columns[size_t(col.Source)].Title, col.Width - m.ix).size());
+    return int(lines);
 }
 
 void TJournalReport::DrawHead(TReportPrinter& printer, const TMetrics& m, int& y)
@@ -83,8 +122,8 @@ void TJournalReport::DrawHead(TReportPrinter& printer, const TMetrics& m, int& y
     TPageCanvas& c = *printer.CurrCanvas();
     const bool bold = c.Font().Bold;
     y = m.top;
-    const int headHeight = 2 * c.TextExtent(u"W").height() + 2 * m.iy;
     c.SetBold(true);
+    const int headHeight = fHeadLines * c.TextHeight() + 2 * m.iy;
     c.TextOut(m.left, m.top - 5 * m.iy, Title());
     int x = m.left;
     if (!fColumns.empty())
@@ -93,7 +132,7 @@ void TJournalReport::DrawHead(TReportPrinter& printer, const TMetrics& m, int& y
         const QString& caption = fSource->Columns[size_t(col.Source)].Title;
         const int top = y + m.iy;
         const QRect rect(QPoint(x + m.ix, top),
-                         QPoint(x + col.Width - 1, top + 2 * c.TextExtent(caption).height() - 1));
+            QPoint(x + col.Width - 1, top + fHeadLines * c.TextHeight() - 1));
         c.DrawText(rect, caption, tfWordBreak | tfEndEllipsis);
         x += col.Width;
     }
@@ -145,11 +184,14 @@ void TJournalReport::DrawFoot(TReportPrinter& printer, const TMetrics& m, int pa
 bool TJournalReport::PrintReport(TReportPrinter& printer)
 {
     const TReportSource& src = *fSource;
+    // The columns decide which way the page is turned, so they are chosen before the job
+    // takes its page.
+    ChooseColumns(printer);
     printer.NewJob(Title());
     const TMetrics m(printer);
+    fHeadLines = HeadLines(printer, m);
     int y = 0;
     SetUpPage(printer, m, y);
-    ChooseColumns(printer, m);
     DrawHead(printer, m, y);
     int headBottom = y;
 

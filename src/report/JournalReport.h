@@ -73,15 +73,23 @@ public:
     // PrintReport, then finishes the document.
     bool DoReport(TReportPrinter& printer);
 
+    // Every shown column, narrowed to fit across the page when needed: the page is turned
+    // to landscape when portrait cannot hold them at a readable width.
     const std::vector<TReportLayoutColumn>& Columns() const { return fColumns; }
-    // The titles of the shown columns that did not fit across the page, in table order.
+    // The titles of the shown columns that did not fit even across a landscape page, in
+    // table order.
     const QStringList& LeftOutColumns() const { return fLeftOut; }
     // The line that names them for the user; empty when every column fitted.
     static QString LeftOutText(const QStringList& titles);
 
 private:
     struct TMetrics;
-    void ChooseColumns(const TReportPrinter& printer, const TMetrics& m);
+    TPageFont PageFont(const TReportPrinter& printer) const;
+    int MinColumnWidth(const TReportPrinter& printer) const;
+    // Chooses the columns and their widths, turning the printer's page to landscape when
+    // the portrait page cannot hold them.
+    void ChooseColumns(TReportPrinter& printer);
+    int HeadLines(const TReportPrinter& printer, const TMetrics& m) const;
     void SetUpPage(TReportPrinter& printer, const TMetrics& m, int& y);
     void DrawHead(TReportPrinter& printer, const TMetrics& m, int& y);
     int RowRight(const TMetrics& m) const;
@@ -94,4 +102,5 @@ private:
     int fYear = 0;
     std::vector<TReportLayoutColumn> fColumns;
     QStringList fLeftOut;
+    int fHeadLines = 2;
 };

@@ -15,10 +15,12 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -149,6 +151,17 @@ TRptForm::TRptForm(TReportLayout layout, QWidget* parent)
     CreateToolBar();
     column->addWidget(fTbrMain);
 
+    // The columns a report had no room for are named in full, however many there are: a
+    // status line would cut the list at the window's edge.
+    fLblLeftOut = new QLabel(this);
+    fLblLeftOut->setObjectName(QStringLiteral("lblLeftOut"));
+    fLblLeftOut->setWordWrap(true);
+    fLblLeftOut->setTextFormat(Qt::PlainText);
+    fLblLeftOut->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fLblLeftOut->setContentsMargins(6, 3, 6, 3);
+    fLblLeftOut->hide();
+    column->addWidget(fLblLeftOut);
+
     fSbxMain = new QScrollArea(this);
     fSbxMain->setObjectName(QStringLiteral("sbxMain"));
     fSbxMain->setWidgetResizable(false);
@@ -233,14 +246,40 @@ void TRptForm::CreateToolBar()
     add("tbSave", s->standardIcon(QStyle::SP_DialogSaveButton),
         QStringLiteral("Записать страницу в файл"), &TRptForm::SavePage);
     fTbrMain->addSeparator();
+    fTbtFirstPage = add("tbtFirstPage", s->standardIcon(QStyle::SP_MediaSkipBackward),
+        QStringLiteral("Первая страница"), nullptr);
+    connect(fTbtFirstPage, &QAction::triggered, this, [this] { SetPageIndex(1); });
     fTbtPrevPage = add("tbtPrevPage", s->standardIcon(QStyle::SP_ArrowLeft),
         QStringLiteral("Предыдущая страница"), nullptr);
     connect(fTbtPrevPage, &QAction::triggered, this, [this] { SetPageIndex(fPageIndex - 1); });
+    fEdPage = new QLineEdit(fTbrMain);
+    fEdPage->setObjectName(QStringLiteral("edPage"));
+    fEdPage->setToolTip(QStringLiteral("Номер страницы"));
+    fEdPage->setAlignment(Qt::AlignRight);
+    fEdPage->setValidator(new QIntValidator(1, 9999999, fEdPage));
+    fEdPage->setMaximumWidth(fEdPage->fontMetrics().horizontalAdvance(u'0') * 8 + 12);
+    fEdPage->setText(QStringLiteral("1"));
+    // A number past the last page goes to the last one, and the box shows the page it went
+    // to.
+    connect(fEdPage, &QLineEdit::returnPressed, this, [this] {
+        SetPageIndex(fEdPage->text().toInt());
+        fEdPage->setText(QString::number(fPageIndex));
+        fEdPage->selectAll();
+    });
+    fActPageBox = fTbrMain->addWidget(fEdPage);
+    fLblPageCount = new QLabel(fTbrMain);
+    fLblPageCount->setObjectName(QStringLiteral("lblPageCount"));
+    fLblPageCount->setContentsMargins(4, 0, 4, 0);
+    fActPageCount = fTbrMain->addWidget(fLblPageCount);
     fTbtNextPage = add("tbtNextPage", s->standardIcon(QStyle::SP_ArrowRight),
         QStringLiteral("Следующая страница"), nullptr);
     connect(fTbtNextPage, &QAction::triggered, this, [this] { SetPageIndex(fPageIndex + 1); });
-    fTbtPrevPage->setVisible(false);
-    fTbtNextPage->setVisible(false);
+    fTbtLastPage = add("tbtLastPage", s->standardIcon(QStyle::SP_MediaSkipForward),
+        QStringLiteral("Последняя страница"), nullptr);
+    connect(fTbtLastPage, &QAction::triggered, this, [this] { SetPageIndex(fPageCount); });
+    for (QAction* a :
+        { fTbtFirstPage, fTbtPrevPage, fActPageBox, fActPageCount, fTbtNextPage, fTbtLastPage })
+        a->setVisible(false);
     fTbrMain->addSeparator();
 
     fCbxScale = new QComboBox(fTbrMain);
@@ -488,8 +527,12 @@ void TRptForm::LayoutDone(std::unique_ptr<TReportPrinter> printer, bool specialM
 {
     fPgBar->hide();
     fLeftOutText = TJournalReport::LeftOutText(columnsLeftOut);
-    // The status line cuts a long list of titles at the window's edge; the hint has it all.
-    fStbMain->setToolTip(fLeftOutText);
+    fLblLeftOut->setText(fLeftOutText);
+    fLblLeftOut->setVisible(!fLeftOutText.isEmpty());
+    // The note takes its room from the scroll box now, so that the page is fitted into the
+    // room that is left.
+    if (layout())
+        layout()->activate();
     fDraft.reset();
     if (printer) {
         printer->SetSpecialMode(specialMode);
@@ -510,13 +553,12 @@ void TRptForm::UpdatePageCount(int count)
     fPageCount = count;
     if (fPageIndex > count)
         fPageIndex = count;
-    fTbtPrevPage->setVisible(count > 1);
-    fTbtNextPage->setVisible(count > 1);
-    // The status line also tells of columns left out, on a report of one page too.
-    fStbMain->setVisible(count > 1 || !fLeftOutText.isEmpty());
-    fTbtPrevPage->setEnabled(fPageIndex > 1);
-    fTbtNextPage->setEnabled(fPageIndex < count);
-    ShowPageStatus();
+    for (QAction* a :
+        { fTbtFirstPage, fTbtPrevPage, fActPageBox, fActPageCount, fTbtNextPage, fTbtLastPage })
+        a->setVisible(count > 1);
+    fStbMain->setVisible(count > 1);
+    fLblPageCount->setText(QStringLiteral("из %1").arg(count));
+    UpdatePageControls();
     if (fPrn)
         fPrn->SetCurrentPage(fPageIndex);
     ApplyZoom();
@@ -528,22 +570,22 @@ void TRptForm::SetPageIndex(int value)
     if (value == fPageIndex)
         return;
     fPageIndex = value;
-    fTbtPrevPage->setEnabled(value > 1);
-    fTbtNextPage->setEnabled(value < fPageCount);
-    ShowPageStatus();
+    UpdatePageControls();
     if (fPrn)
         fPrn->SetCurrentPage(value);
     fDrawPanel->repaint();
 }
 
-void TRptForm::ShowPageStatus()
+void TRptForm::UpdatePageControls()
 {
-    QString text;
-    if (fPageCount > 1)
-        text = QStringLiteral("Страница %1 из %2").arg(fPageIndex).arg(fPageCount);
-    if (!fLeftOutText.isEmpty())
-        text += (text.isEmpty() ? QString() : QStringLiteral(". ")) + fLeftOutText;
-    fStbMain->showMessage(text);
+    fTbtFirstPage->setEnabled(fPageIndex > 1);
+    fTbtPrevPage->setEnabled(fPageIndex > 1);
+    fTbtNextPage->setEnabled(fPageIndex < fPageCount);
+    fTbtLastPage->setEnabled(fPageIndex < fPageCount);
+    fEdPage->setText(QString::number(fPageIndex));
+    fStbMain->showMessage(fPageCount > 1
+            ? QStringLiteral("Страница %1 из %2").arg(fPageIndex).arg(fPageCount)
+            : QString());
 }
 
 void TRptForm::PaintPage(QPainter& painter, QSize size)
@@ -702,6 +744,10 @@ void TRptForm::Print()
         OfferPdf();
         return;
     }
+    // The print dialog asked about the file it chose; a later print goes to the same file,
+    // which by then holds the earlier report.
+    if (fPrinter->outputFormat() == QPrinter::PdfFormat && !MayReplace(fPrinter->outputFileName()))
+        return;
     fPrintAction = true;
     RequestLayout();
 }
@@ -721,13 +767,40 @@ void TRptForm::OfferPdf()
         SaveReportAsPdf(name);
 }
 
-bool TRptForm::SaveReportAsPdf(const QString& fileName)
+namespace {
+
+QString WithSuffix(const QString& fileName, const QString& suffix)
 {
     const QFileInfo info(fileName);
-    const QString name = info.path() + u'/' + info.completeBaseName() + QStringLiteral(".pdf");
-    QString error;
-    if (fPrn->SaveToPdf(name, &error))
+    return info.path() + u'/' + info.completeBaseName() + suffix;
+}
+
+} // namespace
+
+bool TRptForm::MayReplace(const QString& fileName)
+{
+    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return true;
+    return Ask(QStringLiteral("Файл «%1» уже существует. Заменить его?")
+                   .arg(QDir::toNativeSeparators(fileName)));
+}
+
+void TRptForm::ShowSaved(const QString& fileName)
+{
+    ShowInfo(QStringLiteral("Отчёт сохранён: %1").arg(QDir::toNativeSeparators(fileName)));
+}
+
+bool TRptForm::SaveReportAsPdf(const QString& fileName)
+{
+    // The name is asked about as it will be written, after its suffix is set.
+    const QString name = WithSuffix(fileName, QStringLiteral(".pdf"));
+    if (!MayReplace(name))
+        return false;
+    QString error;
+    if (fPrn->SaveToPdf(name, &error)) {
+        ShowSaved(name);
+        return true;
+    }
     ShowMessage(error.isEmpty() ? QStringLiteral("Не удалось записать файл %1.").arg(name) : error);
     return false;
 }
@@ -814,8 +887,10 @@ TRptForm::TPrintJob TRptForm::TakePrintJob()
 void TRptForm::RunPrintJob(const TPrintJob& job)
 {
     QString error;
-    const bool failed = fPrn && !fPrn->PrintRange(*fPrinter, job.From, job.To, &error)
-        && !error.isEmpty();
+    const bool printed = fPrn && fPrn->PrintRange(*fPrinter, job.From, job.To, &error);
+    const bool failed = !printed && !error.isEmpty();
+    const QString file
+        = fPrinter->outputFormat() == QPrinter::PdfFormat ? fPrinter->outputFileName() : QString();
     // The job is over before the message waits for the user, so that a print asked for
     // meanwhile does not wait for the message as well.
     fJobRunning = false;
@@ -824,6 +899,8 @@ void TRptForm::RunPrintJob(const TPrintJob& job)
             RenewPrinter();
             ShowMessage(error);
         });
+    else if (printed && !file.isEmpty())
+        Exec([this, file] { ShowSaved(file); });
 }
 
 void TRptForm::RenewPrinter()
@@ -876,9 +953,12 @@ void TRptForm::SavePage()
         return;
     }
     QString error;
-    const QFileInfo info(name);
-    name = info.path() + u'/' + info.completeBaseName() + QStringLiteral(".emf");
-    if (!SavePageTo(name, &error) && !error.isEmpty())
+    name = WithSuffix(name, QStringLiteral(".emf"));
+    if (!MayReplace(name))
+        return;
+    if (SavePageTo(name, &error))
+        ShowSaved(name);
+    else if (!error.isEmpty())
         ShowMessage(error);
 }
 
@@ -887,7 +967,9 @@ QString TRptForm::AskSaveName(const QString& caption, const QString& proposed,
 {
     if (fSaveNameSink)
         return fSaveNameSink(caption, proposed, filters, filter);
-    return QFileDialog::getSaveFileName(this, caption, proposed, filters, filter);
+    // The window asks about replacing a file itself, once the name has its suffix.
+    return QFileDialog::getSaveFileName(
+        this, caption, proposed, filters, filter, QFileDialog::DontConfirmOverwrite);
 }
 
 void TRptForm::ShowMessage(const QString& text)
@@ -898,6 +980,14 @@ void TRptForm::ShowMessage(const QString& text)
     } else {
         ShowMsgDlg(text, { bOk, iEXCLAMATION }, windowTitle());
     }
+}
+
+void TRptForm::ShowInfo(const QString& text)
+{
+    if (fMessageSink)
+        fMessageSink(text);
+    else
+        ShowMsgDlg(text, { bOk, iASTERISK }, windowTitle());
 }
 
 bool TRptForm::Ask(const QString& question)

@@ -13,6 +13,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPrinter;
 class QProgressBar;
 class QPushButton;
@@ -92,6 +93,15 @@ public:
     QStatusBar* StatusBar() const { return fStbMain; }
     QAction* PrevPageAction() const { return fTbtPrevPage; }
     QAction* NextPageAction() const { return fTbtNextPage; }
+    QAction* FirstPageAction() const { return fTbtFirstPage; }
+    QAction* LastPageAction() const { return fTbtLastPage; }
+    // The page number box: a number and Enter go to that page; it shows the page on view,
+    // with "из N" beside it.
+    QLineEdit* PageBox() const { return fEdPage; }
+    QLabel* PageCountLabel() const { return fLblPageCount; }
+    // The columns the report had no room for, wrapped over as many lines as they need;
+    // hidden when every column was printed.
+    QLabel* LeftOutLabel() const { return fLblLeftOut; }
 
     // Commands of the tool bar.
     void RequestLayout(); // "Обновить"
@@ -108,7 +118,8 @@ public:
     // Saves what the page save would save to fileName, without asking.
     bool SavePageTo(const QString& fileName, QString* error = nullptr);
 
-    // Where the window's messages go; the system's message box by default.
+    // Where the window's messages go, the errors and the news that a file was saved; the
+    // system's message box by default.
     void SetMessageSink(std::function<void(const QString&)> sink) { fMessageSink = std::move(sink); }
     // Where a question with «Да» and «Нет» is asked (true for «Да»); the message box by
     // default.
@@ -159,12 +170,16 @@ private:
     void RunPrintJob(const TPrintJob& job);
     void UpdatePageCount(int count);
     void ApplyZoom();
-    void ShowPageStatus();
+    void UpdatePageControls();
     // Scrolls for a navigation key; false for any other key.
     bool HandleKey(QKeyEvent* key);
     void PaintPage(QPainter& painter, QSize size);
     TPrinterGeometry CurrentGeometry() const;
     void ShowMessage(const QString& text);
+    void ShowInfo(const QString& text);
+    // Asks before a save or print replaces an existing file; true when there is none.
+    bool MayReplace(const QString& fileName);
+    void ShowSaved(const QString& fileName);
     bool Ask(const QString& question);
     QString AskSaveName(const QString& caption, const QString& proposed, const QString& filters,
                         QString* filter);
@@ -206,8 +221,15 @@ private:
     QString fLeftOutText; // the columns the last layout had no room for, as the user reads it
 
     QToolBar* fTbrMain = nullptr;
+    QAction* fTbtFirstPage = nullptr;
     QAction* fTbtPrevPage = nullptr;
     QAction* fTbtNextPage = nullptr;
+    QAction* fTbtLastPage = nullptr;
+    QLineEdit* fEdPage = nullptr;
+    QAction* fActPageBox = nullptr;
+    QLabel* fLblPageCount = nullptr;
+    QAction* fActPageCount = nullptr;
+    QLabel* fLblLeftOut = nullptr;
     QComboBox* fCbxScale = nullptr;
     QCheckBox* fCkbGridPrint = nullptr;
     QScrollArea* fSbxMain = nullptr;

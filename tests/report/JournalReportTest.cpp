@@ -1,9 +1,15 @@
-#include "ReportTestUtil.h"
 #include "report/JournalReport.h"
+#include "ReportTestUtil.h"
+#include "app/DemoJournal.h"
+#include "app/Journal.h"
+#include "report/QuerySnapshot.h"
 #include "report/ReportPrinter.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,28 +45,98 @@ TEST(JournalReportTest, EmptyJournalGivesOnePageWithTitleHeadAndFoot)
         "Журнал регистрации результатов токсикологической лаборатории, 2026 г."));
 }
 
-TEST(JournalReportTest, ChoosesVisibleColumnsUntilOneDoesNotFit)
+TEST(JournalReportTest, PrintsEveryShownColumnNarrowedOrTurnedWhenNeeded)
 {
     auto src = MakeSource({ "a", "hidden", "zero", "b", "wide", "narrow", "hidden too" }, {});
     src->Columns[1].Visible = false;
     src->Columns[2].ScreenWidth = 0;
     src->Columns[3].ScreenWidth = 100;
-    src->Columns[4].ScreenWidth = 2000;
+    src->Columns[4].Visible = false;
     src->Columns[5].ScreenWidth = 10;
     src->Columns[6].Visible = false;
-    TReportPrinter prn;
-    TJournalReport report(src);
-    report.PrintReport(prn);
-    ASSERT_EQ(report.Columns().size(), 2u);
-    EXPECT_EQ(report.Columns()[0].Source, 0);
-    EXPECT_EQ(report.Columns()[0].Width, 800 + 94);
-    EXPECT_EQ(report.Columns()[1].Source, 3);
-    EXPECT_EQ(report.Columns()[1].Width, 1249 + 94);
-    // Only the shown columns count as left out.
-    EXPECT_EQ(report.LeftOutColumns(), (QStringList { "wide", "narrow" }));
-    EXPECT_EQ(TJournalReport::LeftOutText(report.LeftOutColumns()),
-        "Не поместились столбцы: wide, narrow");
+    auto sources = [](const TJournalReport& r) {
+        std::vector<int> out;
+        for (const TReportLayoutColumn& c : r.Columns())
+            out.push_back(c.Source);
+        return out;
+    };
+    const int room = TReportPrinter().PageSize().x() - 236 - kLeft;
+    {
+        // Room for all at their screen widths: they keep them.
+        TReportPrinter prn;
+        TJournalReport report(src);
+        report.PrintReport(prn);
+        EXPECT_EQ(sources(report), (std::vector<int> { 0, 3, 5 }));
+        ASSERT_EQ(report.Columns().size(), 3u);
+        EXPECT_EQ(report.Columns()[0].Width, 800 + 94);
+        EXPECT_EQ(report.Columns()[1].Width, 1249 + 94);
+        EXPECT_EQ(prn.Orientation(), poPortrait);
+        EXPECT_TRUE(report.LeftOutColumns().isEmpty());
+    }
+    {
+        // A column wider than the page no longer pushes the later ones off it.
+        src->Columns[4].Visible = true;
+        src->Columns[4].ScreenWidth = 2000;
+        TReportPrinter prn;
+        TJournalReport report(src);
+        report.PrintReport(prn);
+        EXPECT_EQ(sources(report), (std::vector<int> { 0, 3, 4, 5 }));
+        EXPECT_EQ(prn.Orientation(), poPortrait);
+        EXPECT_TRUE(report.LeftOutColumns().isEmpty());
+        int sum = 0;
+        for (const TReportLayoutColumn& c : report.Columns())
+            sum += c.Width;
+        EXPECT_LE(sum, room);
+        EXPECT_GT(report.Columns()[2].Width, report.Columns()[1].Width);
+    }
+    EXPECT_EQ(
+        TJournalReport::LeftOutText({ "wide", "narrow" }), "Не поместились столбцы: wide, narrow");
     EXPECT_EQ(TJournalReport::LeftOutText({}), "");
+}
+
+TEST(JournalReportTest, TurnsThePageWhenPortraitCannotHoldTheColumns)
+{
+    struct {
+        const char* Name;
+        int Columns;
+        TPageOrientation Orientation;
+        int LeftOut;
+    } Cases[] = {
+        { "portrait holds them narrowed", 8, poPortrait, 0 },
+        { "landscape needed", 16, poLandscape, 0 },
+        { "too many even for landscape", 40, poLandscape, -1 },
+    };
+    for (const auto& C : Cases) {
+        QStringList titles;
+        QStringList values;
+        for (int i = 1; i <= C.Columns; ++i) {
+            titles << QString("Концентрация вещества %1, мг/л").arg(i);
+            values << QString::number(1000 + i);
+        }
+        auto src = MakeSource(titles, { values });
+        for (TReportColumn& c : src->Columns)
+            c.ScreenWidth = 100;
+        TReportPrinter prn;
+        TJournalReport report(src);
+        report.DoReport(prn);
+        EXPECT_EQ(prn.Orientation(), C.Orientation) << C.Name;
+        const QSize size = prn.GetMetafile(1)->Size;
+        EXPECT_EQ(size.width() > size.height(), C.Orientation == poLandscape) << C.Name;
+        const int printed = int(report.Columns().size());
+        EXPECT_EQ(printed + report.LeftOutColumns().size(), C.Columns) << C.Name;
+        if (C.LeftOut == 0) {
+            EXPECT_EQ(printed, C.Columns) << C.Name;
+        } else {
+            EXPECT_GT(printed, 16) << C.Name;
+            EXPECT_EQ(report.LeftOutColumns().last(), titles.last()) << C.Name;
+        }
+        // Every printed cell is there, and the head grows to hold the titles whole.
+        const QStringList texts = PageTexts(*prn.GetMetafile(1));
+        for (int i = 0; i < C.Columns; ++i)
+            EXPECT_EQ(texts.contains(values[i]), i < printed) << C.Name << " " << i;
+        for (const QString& t : texts)
+            EXPECT_FALSE(t.endsWith("...")) << C.Name << " " << t.toStdString();
+    }
 }
 
 TEST(JournalReportTest, BreaksPagesAndNumbersEveryPageWithTheFinalCount)
@@ -236,6 +312,63 @@ TEST(JournalReportTest, CellTextNeverLeavesItsCell)
                     ++inkBeyond;
         EXPECT_EQ(inkBeyond, 0) << value.toStdString();
     }
+}
+
+TEST(JournalReportTest, DemoJournalPrintsEveryColumnOfEveryRecordOnLandscapeA4)
+{
+    // The journal as the command line prints it: the table's default columns on A4.
+    QTemporaryDir dir;
+    DemoJournal::EnsureFiles(dir.path(), 30);
+    TJournal journal(dir.path());
+    journal.Start();
+    const auto src = TakeReportSource(journal.Query(), DefaultViewColumns(journal.Query()));
+    ASSERT_EQ(src->RowCount, 30);
+    ASSERT_GE(src->Columns.size(), 16u);
+    TReportPrinter prn(TPrinterGeometry::A4());
+    TJournalReport report(src);
+    report.DoReport(prn);
+    EXPECT_TRUE(report.LeftOutColumns().isEmpty())
+        << report.LeftOutColumns().join(", ").toStdString();
+    ASSERT_EQ(report.Columns().size(), src->Columns.size());
+    EXPECT_EQ(prn.Orientation(), poLandscape);
+
+    // Each column's cell texts, read off the pages in the order they were drawn, put
+    // together give every record's value in that column, whole and in record order.
+    std::vector<int> edges { kLeft };
+    for (const TReportLayoutColumn& c : report.Columns())
+        edges.push_back(edges.back() + c.Width);
+    std::vector<QString> printed(report.Columns().size());
+    for (int k = 1; k <= prn.PageCount(); ++k) {
+        const auto page = prn.GetMetafile(k);
+        for (const TPageItem& item : page->Items) {
+            if (item.Kind != pikText || page->Fonts[size_t(item.Style)].Bold)
+                continue;
+            const auto at = std::upper_bound(edges.begin(), edges.end(), item.A.x());
+            ASSERT_TRUE(at != edges.begin() && at != edges.end()) << item.Text.toStdString();
+            printed[size_t(at - edges.begin() - 1)] += item.Text;
+        }
+    }
+    const QRegularExpression blanks("\\s");
+    for (size_t i = 0; i < report.Columns().size(); ++i) {
+        const int column = report.Columns()[i].Source;
+        QString expected;
+        for (int row = 0; row < src->RowCount; ++row)
+            expected += src->Text(row, column);
+        expected.remove(blanks);
+        EXPECT_FALSE(expected.isEmpty()) << i;
+        EXPECT_EQ(printed[i].remove(blanks), expected)
+            << src->Columns[size_t(column)].Title.toStdString();
+    }
+
+    // The PDF's sheets are turned with the pages.
+    const QString pdf = dir.filePath("all.pdf");
+    ASSERT_TRUE(prn.SaveToPdf(pdf));
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto box = QRegularExpression("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]")
+                         .match(QString::fromLatin1(f.readAll()));
+    ASSERT_TRUE(box.hasMatch());
+    EXPECT_GT(box.captured(1).toDouble(), box.captured(2).toDouble());
 }
 
 } // namespace

@@ -43,10 +43,9 @@ TEST(ReportCommandTest, WritesThePdfAndOneEmfPerPage)
                   &err),
               0)
         << err.toStdString();
-    // The demo journal has more columns than an A4 page holds: the command says which it
-    // left out and still writes the pages.
-    EXPECT_TRUE(err.startsWith("Не поместились столбцы: ") && err.endsWith("Примечание\n"))
-        << err.toStdString();
+    // Every column of the demo journal fits across a landscape A4 page, so nothing is left
+    // out to tell of.
+    EXPECT_TRUE(err.isEmpty()) << err.toStdString();
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const int pages = int(QString::fromLatin1(f.readAll()).count(QRegularExpression("/Type\\s*/Page(?!s)")));

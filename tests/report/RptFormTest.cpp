@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QScrollArea>
@@ -74,6 +75,12 @@ protected:
     {
         fLayout.Pages->store(pages);
         auto form = std::make_unique<TRptForm>(fLayout.Function());
+        // A message box would wait for a user the tests do not have.
+        form->SetMessageSink([this](const QString& m) { fMessages << m; });
+        form->SetQuestionSink([this](const QString& q) {
+            fQuestions << q;
+            return fAnswer;
+        });
         form->resize(733, 712);
         form->show();
         EXPECT_TRUE(form->WaitForLayout());
@@ -82,6 +89,8 @@ protected:
 
     TFakeLayout fLayout;
     QStringList fMessages;
+    QStringList fQuestions;
+    bool fAnswer = true;
 };
 
 TEST_F(RptFormTest, OnePageReportShowsTheWholePageCentred)
@@ -175,7 +184,7 @@ TEST_F(RptFormTest, TypedZoomIsAWholeNumberWithinBounds)
     EXPECT_EQ(form->PagePanel()->width(), at200);
 }
 
-TEST_F(RptFormTest, StatusLineNamesTheColumnsThatDidNotFit)
+TEST_F(RptFormTest, ColumnsLeftOutAreNamedWholeAndThePageTurnsForTheColumns)
 {
     auto source = std::make_shared<TReportSource>();
     for (int i = 1; i <= 5; ++i)
@@ -184,29 +193,104 @@ TEST_F(RptFormTest, StatusLineNamesTheColumnsThatDidNotFit)
     form->SetSourceProvider([source]() -> TRptForm::TSourceReader {
         return [source] { return source; };
     });
+    form->resize(733, 712);
     form->show();
     ASSERT_TRUE(form->WaitForLayout());
-    ASSERT_EQ(form->PageCount(), 1);
-    EXPECT_TRUE(form->StatusBar()->isVisible()) << "shown on a report of one page too";
-    // Three columns of 200 pixels fit across a portrait A4 page, four do not.
-    EXPECT_EQ(form->StatusBar()->currentMessage(), "Не поместились столбцы: Столбец 4, Столбец 5");
+    // Five columns of 200 pixels are narrowed onto a portrait page.
+    EXPECT_FALSE(form->LeftOutLabel()->isVisible());
+    EXPECT_EQ(form->Printer()->Orientation(), poPortrait);
 
-    // Beside the page number on a longer report.
+    // Sixty are more than even a landscape page holds: the ones left out are named in full
+    // over as many lines as it takes, on a report of one page too, and the page on view is
+    // the turned one.
+    for (int i = 6; i <= 60; ++i)
+        source->Columns.push_back({ QStringLiteral("Столбец %1").arg(i), 200, true });
+    form->resize(1400, 500); // so that the page's height is what the room allows
+    form->RequestLayout();
+    ASSERT_TRUE(form->WaitForLayout());
+    ASSERT_EQ(form->PageCount(), 1);
+    EXPECT_EQ(form->Printer()->Orientation(), poLandscape);
+    EXPECT_GT(form->PagePanel()->width(), form->PagePanel()->height());
+    QLabel* label = form->LeftOutLabel();
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_TRUE(label->wordWrap());
+    EXPECT_TRUE(label->text().startsWith("Не поместились столбцы: Столбец "))
+        << label->text().toStdString();
+    EXPECT_TRUE(label->text().endsWith(", Столбец 59, Столбец 60")) << label->text().toStdString();
+    EXPECT_LE(label->width(), form->width());
+    EXPECT_GT(label->height(), label->fontMetrics().height() * 2) << "wrapped, not cut";
+    // The whole page is fitted into the room the note leaves.
+    const QRect page = form->PagePanel()->geometry();
+    const QSize client = form->ScrollBox()->viewport()->size();
+    EXPECT_TRUE(page.width() == client.width() - 16 || page.height() == client.height() - 16);
+    EXPECT_LE(page.bottom(), client.height());
+
+    // The status line keeps to the page number.
     for (int i = 0; i < 200; ++i)
         source->AppendRow({ QString::number(i) });
     form->RequestLayout();
     ASSERT_TRUE(form->WaitForLayout());
     ASSERT_GT(form->PageCount(), 1);
-    EXPECT_EQ(form->StatusBar()->currentMessage(),
-        QString("Страница 1 из %1. Не поместились столбцы: Столбец 4, Столбец 5")
-            .arg(form->PageCount()));
+    EXPECT_EQ(
+        form->StatusBar()->currentMessage(), QString("Страница 1 из %1").arg(form->PageCount()));
+    EXPECT_TRUE(label->isVisible());
 
     // Narrow enough, they all fit and the note goes.
-    for (TReportColumn& c : source->Columns)
-        c.ScreenWidth = 64;
+    source->Columns.resize(5);
     form->RequestLayout();
     ASSERT_TRUE(form->WaitForLayout());
-    EXPECT_EQ(form->StatusBar()->currentMessage(), QString("Страница 1 из %1").arg(form->PageCount()));
+    EXPECT_FALSE(label->isVisible());
+    EXPECT_EQ(form->Printer()->Orientation(), poPortrait);
+}
+
+TEST_F(RptFormTest, PageBoxAndFirstAndLastPageButtons)
+{
+    auto form = Show(30);
+    QLineEdit* box = form->PageBox();
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(form->FirstPageAction()->isVisible());
+    EXPECT_TRUE(form->LastPageAction()->isVisible());
+    EXPECT_EQ(box->text(), "1");
+    EXPECT_EQ(form->PageCountLabel()->text(), "из 30");
+    EXPECT_FALSE(form->FirstPageAction()->isEnabled());
+
+    form->LastPageAction()->trigger();
+    EXPECT_EQ(form->PageIndex(), 30);
+    EXPECT_EQ(box->text(), "30");
+    EXPECT_FALSE(form->LastPageAction()->isEnabled());
+    EXPECT_FALSE(form->NextPageAction()->isEnabled());
+    EXPECT_TRUE(form->FirstPageAction()->isEnabled());
+    form->FirstPageAction()->trigger();
+    EXPECT_EQ(form->PageIndex(), 1);
+
+    // Typed as the user does: a number and Enter go there; a number past the end goes to
+    // the last page, and the box shows where it went.
+    struct {
+        const char* Typed;
+        int Page;
+    } Cases[] = { { "17", 17 }, { "2", 2 }, { "999", 30 }, { "1", 1 } };
+    for (const auto& C : Cases) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, C.Typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(form->PageIndex(), C.Page) << C.Typed;
+        EXPECT_EQ(box->text(), QString::number(C.Page)) << C.Typed;
+        EXPECT_EQ(form->StatusBar()->currentMessage(), QString("Страница %1 из 30").arg(C.Page))
+            << C.Typed;
+    }
+    form->NextPageAction()->trigger();
+    EXPECT_EQ(box->text(), "2") << "the box follows the other buttons";
+
+    // A 2 x 2 report counts sheets in the box as well.
+    form->GridPrintBox()->click();
+    form->RequestLayout();
+    ASSERT_TRUE(form->WaitForLayout());
+    EXPECT_EQ(form->PageCountLabel()->text(), "из 8");
+
+    auto single = Show(1);
+    EXPECT_FALSE(single->PageBox()->isVisible());
+    EXPECT_FALSE(single->LastPageAction()->isVisible());
 }
 
 TEST_F(RptFormTest, CtrlKeysJumpToTheEdges)
@@ -294,7 +378,81 @@ TEST_F(RptFormTest, PrintWithoutAPrinterOffersAPdf)
     EXPECT_EQ(questions.size(), 2);
     EXPECT_EQ(captions, QStringList { "Сохранить отчёт в файл PDF" });
     EXPECT_EQ(PdfPagesIn(pdf), 3);
-    EXPECT_TRUE(fMessages.isEmpty()) << fMessages.join(u'|').toStdString();
+    EXPECT_EQ(fMessages, QStringList { "Отчёт сохранён: " + pdf });
+}
+
+TEST_F(RptFormTest, SavesAskBeforeReplacingAFileAndSayWhereTheReportWent)
+{
+    // Every way the window writes a file: «Печать» without a printer, the page save as a
+    // metafile or as the whole report in PDF, and «Печать» again to the file the print
+    // dialog chose.
+    const QString emf = "Enhanced Metafiles (*.emf)";
+    const QString pdf = "Документ PDF, весь отчёт (*.pdf)";
+    struct {
+        const char* Name;
+        const char* File;
+        QString Filter; // the page save's file type; empty for «Печать»
+        bool ToPrinterFile;
+    } Cases[] = {
+        { "print without a printer", "journal.pdf", {}, false },
+        { "page as a metafile", "page.emf", emf, false },
+        { "page save as PDF", "all.pdf", pdf, false },
+        { "print to the dialog's file", "printed.pdf", {}, true },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(C.File);
+        auto form = Show(2);
+        form->Device().setOutputFormat(QPrinter::PdfFormat);
+        form->Device().setOutputFileName(C.ToPrinterFile ? file : QString());
+        form->SetQuestionSink([&](const QString& q) {
+            fQuestions << q;
+            return q.startsWith("Принтер не установлен") || fAnswer;
+        });
+        form->SetSaveNameSink([&](const QString&, const QString&, const QString&, QString* filter) {
+            if (!C.Filter.isEmpty())
+                *filter = C.Filter;
+            return file;
+        });
+        auto save = [&] {
+            fQuestions.clear();
+            fMessages.clear();
+            if (C.Filter.isEmpty())
+                form->Print();
+            else
+                form->SavePage();
+            ASSERT_TRUE(form->WaitForLayout());
+        };
+        auto replaceAsked = [&] {
+            return fQuestions.contains(
+                QString("Файл «%1» уже существует. Заменить его?").arg(file));
+        };
+
+        save(); // a new file: nothing to ask
+        EXPECT_FALSE(replaceAsked());
+        EXPECT_EQ(fMessages, QStringList { "Отчёт сохранён: " + file });
+        ASSERT_TRUE(QFile::exists(file));
+
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("earlier report");
+        old.close();
+        fAnswer = false;
+        save();
+        EXPECT_TRUE(replaceAsked()) << fQuestions.join(u'|').toStdString();
+        EXPECT_TRUE(fMessages.isEmpty()) << fMessages.join(u'|').toStdString();
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "earlier report") << "«Нет» keeps the file";
+        old.close();
+
+        fAnswer = true;
+        save();
+        EXPECT_TRUE(replaceAsked());
+        EXPECT_EQ(fMessages, QStringList { "Отчёт сохранён: " + file });
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_NE(old.readAll(), "earlier report");
+    }
 }
 
 TEST_F(RptFormTest, AFailedPrintIsReportedAndThePrinterStaysUsable)
@@ -325,7 +483,8 @@ TEST_F(RptFormTest, AFailedPrintIsReportedAndThePrinterStaysUsable)
         form->Print();
         ASSERT_TRUE(form->WaitForLayout());
         EXPECT_EQ(PdfPagesIn(pdf), 2);
-        EXPECT_EQ(fMessages.size(), 1);
+        ASSERT_EQ(fMessages.size(), 2);
+        EXPECT_EQ(fMessages.last(), "Отчёт сохранён: " + pdf);
     }
 }
 
