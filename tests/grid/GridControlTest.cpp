@@ -232,3 +232,35 @@ TEST(GridControl, EveryPointerShapeLoads)
     EXPECT_FALSE(GridCursorLoaded(99));
     EXPECT_EQ(GridCursor(99).shape(), Qt::ArrowCursor);
 }
+
+TEST(GridControl, ABarKeptElsewhereAndASingleBorder)
+{
+    TestApplication();
+    TGridControl C;
+    C.resize(300, 200);
+    C.Grid().SetRowCount(500);
+    QScrollBar Outside(Qt::Vertical);
+    int Asked = 0;
+    C.OnGetScrollBar = [&](TGridObject* Sender, int Kind, QScrollBar*& Bar) {
+        EXPECT_EQ(Sender, &C.Grid());
+        ++Asked;
+        Bar = Kind == 1 ? &Outside : nullptr;
+        return Kind == 1;
+    };
+    C.UpdateScrollBars();
+    C.UpdateScrollBars();
+    EXPECT_GE(Asked, 2);
+    EXPECT_GT(Outside.maximum(), 400);
+    EXPECT_EQ(Outside.value(), 0);
+    Outside.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(C.Grid().TopRow(), 2) << "one step, taken once although asked twice";
+    EXPECT_EQ(Outside.value(), 1);
+
+    const QRect Before = C.ClientRect();
+    C.SetBorderStyle(bsSingle);
+    EXPECT_EQ(C.ClientRect().topLeft(), Before.topLeft() + QPoint(1, 1));
+    EXPECT_EQ(C.ClientRect().right(), Before.right() - 1);
+    EXPECT_EQ(C.ClientRect().bottom(), Before.bottom() - 1);
+    EXPECT_EQ(C.Grid().MouseToCell(C.ClientRect().left(), C.ClientRect().top()),
+        (TGridCell { 0, 0 }));
+}

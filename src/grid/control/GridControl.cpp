@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -158,9 +159,34 @@ void TGridControl::changeEvent(QEvent* Event)
 
 IGridCanvas* TGridControl::Canvas() { return fMeasureCanvas.get(); }
 
+QRect TGridControl::InnerRect() const
+{
+    const int B = fBorderStyle == bsSingle ? 1 : 0;
+    return rect().adjusted(B, B, -B, -B);
+}
+
+void TGridControl::SetBorderStyle(TBorderStyle Value)
+{
+    if (Value == fBorderStyle)
+        return;
+    fBorderStyle = Value;
+    UpdateScrollBars();
+    if (fGridObject)
+        fGridObject->InvalidateGrid();
+    update();
+}
+
+bool TGridControl::GetScrollBar(int Kind, QScrollBar*& Bar)
+{
+    Bar = nullptr;
+    if ((Kind != 0 && Kind != 1) || !OnGetScrollBar)
+        return false;
+    return OnGetScrollBar(fGridObject.get(), Kind, Bar) && Bar;
+}
+
 QRect TGridControl::ClientRect() const
 {
-    QRect R = rect();
+    QRect R = InnerRect();
     if (fVert && fVert->isVisibleTo(this))
         R.setRight(R.right() - fVert->width());
     if (fHorz && fHorz->isVisibleTo(this))
@@ -269,21 +295,39 @@ void TGridControl::UpdateScrollBars()
     const bool ShowH = fHorz && Shown(D.Horz);
     const int VW = fVert ? fVert->sizeHint().width() : 0;
     const int HH = fHorz ? fHorz->sizeHint().height() : 0;
+    const QRect In = InnerRect();
     if (fVert) {
-        fVert->setGeometry(width() - VW, 0, VW, height() - (ShowH ? HH : 0));
+        fVert->setGeometry(In.right() + 1 - VW, In.top(), VW, In.height() - (ShowH ? HH : 0));
         fVert->setVisible(ShowV);
         if (ShowV)
             Apply(fVert, D.Vert);
     }
     if (fHorz) {
-        fHorz->setGeometry(0, height() - HH, width() - (ShowV ? VW : 0), HH);
+        fHorz->setGeometry(In.left(), In.bottom() + 1 - HH, In.width() - (ShowV ? VW : 0), HH);
         fHorz->setVisible(ShowH);
         if (ShowH)
             Apply(fHorz, D.Horz);
     }
     if (fGrab) {
-        fGrab->setGeometry(width() - VW, height() - HH, VW, HH);
+        fGrab->setGeometry(In.right() + 1 - VW, In.bottom() + 1 - HH, VW, HH);
         fGrab->setVisible(ShowV && ShowH);
+    }
+    // Bars the application keeps elsewhere get the same data, the vertical first.
+    for (const int Kind : { 1, 0 }) {
+        QScrollBar* Bar = nullptr;
+        if (!GetScrollBar(Kind, Bar))
+            continue;
+        if (std::find(fSuppliedBars.begin(), fSuppliedBars.end(), Bar) == fSuppliedBars.end()) {
+            fSuppliedBars.push_back(Bar);
+            connect(Bar, &QObject::destroyed, this, [this, Bar] {
+                fSuppliedBars.erase(std::remove(fSuppliedBars.begin(), fSuppliedBars.end(), Bar),
+                    fSuppliedBars.end());
+            });
+            ConnectBar(Bar, Kind);
+        }
+        const TScrollState& S = Kind == 1 ? D.Vert : D.Horz;
+        Bar->setVisible(Shown(S));
+        Apply(Bar, S);
     }
     fUpdatingBars = false;
     if (ClientRect() != OldClient)
@@ -294,7 +338,9 @@ void TGridControl::ScrollEvent(int Bar, int ScrollCode, int ScrollPos)
 {
     if (!fGridObject || (Bar != 0 && Bar != 1))
         return;
-    const QScrollBar* B = Bar == 0 ? fHorz : fVert;
+    QScrollBar* B = Bar == 0 ? fHorz : fVert;
+    if (QScrollBar* Supplied = nullptr; !B && GetScrollBar(Bar, Supplied))
+        B = Supplied;
     const int Max = B ? B->maximum() : 0;
     if (!TScrollThrottle::Pass(ScrollCode == scTrack, ScrollPos, Max))
         return;
@@ -374,6 +420,10 @@ void TGridControl::paintEvent(QPaintEvent* Event)
     QPainter P(this);
     for (const QRect& R : Event->region())
         P.drawImage(R, fImage, R);
+    if (fBorderStyle == bsSingle) {
+        P.setPen(palette().color(QPalette::Dark));
+        P.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 void TGridControl::SetTimerEvent(std::function<void()> Event, int Interval)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QMenu;
 class QScrollBar;
@@ -24,6 +25,7 @@ class TGridGrab;
 class TInplaceEdit;
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+enum TBorderStyle { bsNone, bsSingle };
 
 // The window a grid object lives in: it paints the grid through an
 // off-screen image, keeps the scroll bars, the timer, the hint and the
@@ -45,6 +47,13 @@ public:
     void SetScrollBars(TScrollStyle Value);
     QScrollBar* HorzScrollBar() const { return fHorz; }
     QScrollBar* VertScrollBar() const { return fVert; }
+    // A single line around the grid, inside the control; none by default.
+    TBorderStyle BorderStyle() const { return fBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
+    // A scroll bar the application keeps elsewhere (kind 0 horizontal, 1 vertical): it is
+    // given the grid's scroll data and its notifications scroll the grid.
+    std::function<bool(TGridObject*, int Kind, QScrollBar*& Bar)> OnGetScrollBar;
+    bool GetScrollBar(int Kind, QScrollBar*& Bar);
     QWidget* GridGrab() const;
     // The user's menus merged into the built-in one: EditorPopupMenu while a
     // cell is edited, PopupMenu otherwise.
@@ -157,12 +166,16 @@ private:
     void UpdateScrollBarControls();
     void LayoutScrollBars();
     void ConnectBar(QScrollBar* Bar, int Kind);
+    // The rectangle inside the border.
+    QRect InnerRect() const;
     void FontFromWidget();
     void ResizeBitmap();
 
     std::unique_ptr<TGridObject> fGridObject;
     TGridFont fFont;
     bool fWinScrolling = true;
+    TBorderStyle fBorderStyle = bsNone;
+    std::vector<QScrollBar*> fSuppliedBars; // connected once each
     TScrollStyle fScrollBars = ssBoth;
     QScrollBar* fHorz = nullptr;
     QScrollBar* fVert = nullptr;
