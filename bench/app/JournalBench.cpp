@@ -3,9 +3,9 @@
 // (comma-separated) replaces the default of 100,000. The second is the backend: 0 the file,
 // 1 the server that VESKOR_BENCH_PG (or the tests' VESKOR_TEST_PG) names, whose role may
 // create databases; without one the server's runs report an error and the others go on.
-#include "app/DemoJournal.h"
-#include "app/Journal.h"
-#include "app/JournalQuery.h"
+#include "journal/DemoJournal.h"
+#include "journal/Journal.h"
+#include "journal/JournalQuery.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 

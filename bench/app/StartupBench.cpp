@@ -2,7 +2,7 @@
 // (VESKOR_BENCH_RECORDS, default 100,000 records): once as a whole process, and once for the
 // window alone inside a running application.
 #include "app/Application.h"
-#include "app/DemoJournal.h"
+#include "journal/DemoJournal.h"
 #include "app/MainForm.h"
 
 #include <QApplication>

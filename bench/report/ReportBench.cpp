@@ -1,8 +1,8 @@
 // Laying out the journal report of a generated demo journal, copying the journal for it on
 // the main thread, and the whole path from opening the journal to the laid-out document. The
 // record count is the benchmark's argument.
-#include "app/DemoJournal.h"
-#include "app/Journal.h"
+#include "journal/DemoJournal.h"
+#include "journal/Journal.h"
 #include "report/JournalReport.h"
 #include "report/QuerySnapshot.h"
 #include "report/ReportPrinter.h"

@@ -4,8 +4,8 @@
 // step, so that a leak or a heap that is not given back shows as a figure.
 //
 //   report_memory [RECORDS [REFRESHES]]     (100000 and 4 when not given)
-#include "app/DemoJournal.h"
-#include "app/Journal.h"
+#include "journal/DemoJournal.h"
+#include "journal/Journal.h"
 #include "report/QuerySnapshot.h"
 #include "report/ReportSource.h"
 #include "report/RptForm.h"

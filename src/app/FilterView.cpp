@@ -1,6 +1,6 @@
 #include "app/FilterView.h"
 
-#include "app/Journal.h"
+#include "journal/Journal.h"
 #include "app/JournalGrid.h"
 #include "grid/GridObject.h"
 

@@ -1,6 +1,6 @@
 #include "app/JournalGrid.h"
 
-#include "app/Journal.h"
+#include "journal/Journal.h"
 #include "grid/GridObject.h"
 #include "grid/model/Head.h"
 #include "platform/db/DbError.h"

@@ -1,6 +1,6 @@
 #include "app/JournalTableView.h"
 
-#include "app/JournalRowsCopy.h"
+#include "journal/JournalRowsCopy.h"
 #include "platform/db/DbQuery.h"
 #include "text/MyClipboard.h"
 

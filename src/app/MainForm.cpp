@@ -1,6 +1,6 @@
 #include "app/MainForm.h"
 
-#include "app/JournalArchive.h"
+#include "journal/JournalArchive.h"
 #include "app/Application.h"
 #include "app/ColumnDialog.h"
 #include "app/FilterView.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Journal.h"
-#include "app/JournalQuery.h"
+#include "journal/Journal.h"
+#include "journal/JournalQuery.h"
 #include "app/JournalTableView.h"
 #include "app/NavigatorBar.h"
 

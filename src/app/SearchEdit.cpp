@@ -1,6 +1,6 @@
 #include "app/SearchEdit.h"
 
-#include "app/JournalQuery.h"
+#include "journal/JournalQuery.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

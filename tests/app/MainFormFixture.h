@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DemoJournal.h"
+#include "journal/DemoJournal.h"
 #include "app/MainForm.h"
 
 #include <QApplication>

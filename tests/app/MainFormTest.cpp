@@ -1,6 +1,6 @@
 #include "MainFormFixture.h"
-#include "app/DemoJournal.h"
-#include "app/JournalArchive.h"
+#include "journal/DemoJournal.h"
+#include "journal/JournalArchive.h"
 #include "app/JournalTableModel.h"
 #include "app/MainForm.h"
 #include "app/SearchEdit.h"

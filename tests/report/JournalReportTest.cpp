@@ -1,7 +1,7 @@
 #include "report/JournalReport.h"
 #include "ReportTestUtil.h"
-#include "app/DemoJournal.h"
-#include "app/Journal.h"
+#include "journal/DemoJournal.h"
+#include "journal/Journal.h"
 #include "report/QuerySnapshot.h"
 #include "report/ReportPrinter.h"
 

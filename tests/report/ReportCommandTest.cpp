@@ -1,8 +1,8 @@
 #include "app/ReportCommand.h"
 #include "EmfReader.h"
 #include "SpecialFiles.h"
-#include "app/CommandLine.h"
-#include "app/DemoJournal.h"
+#include "journal/CommandLine.h"
+#include "journal/DemoJournal.h"
 
 #include <QDir>
 #include <QFile>

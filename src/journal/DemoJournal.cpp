@@ -1,4 +1,4 @@
-#include "app/DemoJournal.h"
+#include "journal/DemoJournal.h"
 
 #include "platform/db/ConnectionSecrets.h"
 #include "platform/db/DbConnection.h"

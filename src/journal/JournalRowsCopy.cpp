@@ -1,4 +1,4 @@
-#include "app/JournalRowsCopy.h"
+#include "journal/JournalRowsCopy.h"
 
 #include "platform/db/DbQuery.h"
 

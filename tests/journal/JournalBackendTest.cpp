@@ -1,8 +1,8 @@
 #include "JournalStore.h"
-#include "app/DemoJournal.h"
-#include "app/Journal.h"
-#include "app/JournalArchive.h"
-#include "app/JournalQuery.h"
+#include "journal/DemoJournal.h"
+#include "journal/Journal.h"
+#include "journal/JournalArchive.h"
+#include "journal/JournalQuery.h"
 #include "platform/db/DbError.h"
 
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "app/JournalKeyReader.h"
+#include "journal/JournalKeyReader.h"
 
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"

@@ -1,6 +1,6 @@
 #include "JournalStore.h"
-#include "app/Journal.h"
-#include "app/JournalQuery.h"
+#include "journal/Journal.h"
+#include "journal/JournalQuery.h"
 #include "platform/db/DbError.h"
 
 #include <QCoreApplication>

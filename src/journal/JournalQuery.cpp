@@ -1,6 +1,6 @@
-#include "app/JournalQuery.h"
+#include "journal/JournalQuery.h"
 
-#include "app/Journal.h"
+#include "journal/Journal.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SearchFold.h"
 #include "platform/db/SqlIdentifier.h"

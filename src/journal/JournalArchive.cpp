@@ -1,7 +1,7 @@
-#include "app/JournalArchive.h"
+#include "journal/JournalArchive.h"
 
-#include "app/DemoJournal.h"
-#include "app/Journal.h"
+#include "journal/DemoJournal.h"
+#include "journal/Journal.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbErrorText.h"

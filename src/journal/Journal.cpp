@@ -1,6 +1,6 @@
-#include "app/Journal.h"
+#include "journal/Journal.h"
 
-#include "app/JournalKeyReader.h"
+#include "journal/JournalKeyReader.h"
 #include "messages/Trace.h"
 #include "platform/db/ConnectionSecrets.h"
 #include "platform/db/DbError.h"

@@ -1,9 +1,9 @@
 #include "TestDatabase.h"
-#include "app/CommandLine.h"
-#include "app/DemoJournal.h"
-#include "app/Journal.h"
-#include "app/JournalQuery.h"
-#include "app/ListCommand.h"
+#include "journal/CommandLine.h"
+#include "journal/DemoJournal.h"
+#include "journal/Journal.h"
+#include "journal/JournalQuery.h"
+#include "journal/ListCommand.h"
 #include "platform/db/DbError.h"
 
 #include <QFileInfo>

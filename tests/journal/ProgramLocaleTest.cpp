@@ -1,4 +1,4 @@
-#include "app/ProgramLocale.h"
+#include "journal/ProgramLocale.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/JournalQuery.h"
+#include "journal/JournalQuery.h"
 #include "platform/db/DbError.h"
 
 #include <QLocale>

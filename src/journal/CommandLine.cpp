@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "journal/CommandLine.h"
 
 #include <QCoreApplication>
 #include <QDir>

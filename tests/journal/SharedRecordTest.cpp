@@ -1,5 +1,5 @@
 #include "JournalStore.h"
-#include "app/Journal.h"
+#include "journal/Journal.h"
 #include "platform/db/DbError.h"
 
 #include <QLocale>

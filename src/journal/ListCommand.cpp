@@ -1,8 +1,8 @@
-#include "app/ListCommand.h"
+#include "journal/ListCommand.h"
 
-#include "app/CommandLine.h"
-#include "app/Journal.h"
-#include "app/JournalQuery.h"
+#include "journal/CommandLine.h"
+#include "journal/Journal.h"
+#include "journal/JournalQuery.h"
 #include "platform/db/DbError.h"
 
 #include <map>

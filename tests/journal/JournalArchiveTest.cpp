@@ -1,6 +1,6 @@
-#include "app/JournalArchive.h"
-#include "app/DemoJournal.h"
-#include "app/Journal.h"
+#include "journal/JournalArchive.h"
+#include "journal/DemoJournal.h"
+#include "journal/Journal.h"
 #include "platform/db/DbConnection.h"
 
 #include <QDir>
