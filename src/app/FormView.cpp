@@ -2,9 +2,11 @@
 
 #include "app/Journal.h"
 #include "app/JournalGrid.h"
+#include "app/RecordPaste.h"
 #include "grid/GridObject.h"
 #include "grid/Undo.h"
 #include "grid/model/Head.h"
+#include "text/MyClipboard.h"
 
 #include <QScopedValueRollback>
 
@@ -49,6 +51,10 @@ void TFormView::gcFormParValSET(qint32 ARow, const QString& Value, bool& Handled
 
 bool TFormView::gcFormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
+    const bool paste = (key == Qt::Key_V && (modifiers & Qt::ControlModifier))
+        || (key == Qt::Key_Insert && modifiers == Qt::ShiftModifier);
+    if (paste)
+        return Paste();
     const bool enter = (key == Qt::Key_Return || key == Qt::Key_Enter)
         && !(modifiers & Qt::AltModifier);
     if (enter && fGrid.Grid().EditorMode()) {
@@ -61,6 +67,42 @@ bool TFormView::gcFormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         return true;
     }
     return false;
+}
+
+bool TFormView::Paste()
+{
+    TGridObject& g = fGrid.Grid();
+    const bool editing = g.EditorMode();
+    const int row = editing ? g.EditCell().Row : g.Current().Row;
+    const int column = editing ? g.EditCell().Col : g.Current().Col;
+    if (g.ReadOnly() || column != TJournalGrid::jcValue || !fJournal.IsValidRow(row))
+        return false;
+    const TMyClipboard& clip = TMyClipboard::Instance();
+    const QByteArray html = clip.AsHTML();
+    const QString text = clip.AsWideText();
+    const TPasteBlock block = ReadPasteBlock(html, text);
+    // One value goes into an open editor at its caret; so do the lines of a note copied from
+    // a text, which are no table for a long text field.
+    const bool lines = html.isEmpty() && !text.contains(QLatin1Char('\t'))
+        && fJournal.Query().Field(row - 1).IsLongText();
+    if (editing && (!block.IsTable() || lines))
+        return false;
+    std::vector<int> fields;
+    for (int r = row; r < g.RowCount() && fJournal.IsValidRow(r); ++r)
+        fields.push_back(r - 1);
+    TRecordPasteResult result;
+    {
+        const QScopedValueRollback<bool> writing(fWriting, true);
+        result = PasteIntoRecord(fJournal.Query(), fields, block, pdDown);
+    }
+    if (result.Written) {
+        // The paste took the editor's cell too; what was typed there is replaced.
+        fGrid.DropEditor();
+        ValuesChanged();
+    }
+    if (!result.Message.isEmpty())
+        fGrid.ReportRefusal(result.Message);
+    return true;
 }
 
 void TFormView::RecordMoved()
