@@ -55,6 +55,12 @@ bool TFormView::gcFormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         || (key == Qt::Key_Insert && modifiers == Qt::ShiftModifier);
     if (paste)
         return Paste();
+    const bool cut = (key == Qt::Key_X && modifiers == Qt::ControlModifier)
+        || (key == Qt::Key_Delete && modifiers == Qt::ShiftModifier);
+    if (cut && !fGrid.Grid().EditorMode()) {
+        Cut();
+        return true;
+    }
     const bool enter = (key == Qt::Key_Return || key == Qt::Key_Enter)
         && !(modifiers & Qt::AltModifier);
     if (enter && fGrid.Grid().EditorMode()) {
@@ -103,6 +109,24 @@ bool TFormView::Paste()
     if (!result.Message.isEmpty())
         fGrid.ReportRefusal(result.Message);
     return true;
+}
+
+void TFormView::Cut()
+{
+    TGridObject& g = fGrid.Grid();
+    g.CopyToClipboard();
+    if (g.ReadOnly())
+        return;
+    // The values are the record's, not cells the grid keeps, so the grid's own clearing
+    // would leave them: each selected field is emptied here.
+    const QScopedValueRollback<bool> writing(fWriting, true);
+    for (int row = g.FixedRows(); row < g.RowCount(); ++row) {
+        QString stored;
+        if (g.Selection().IsSelected(TJournalGrid::jcValue, row)
+            && fJournal.RowEditText(row, stored) && !stored.isEmpty())
+            fJournal.StoreRow(row, QString());
+    }
+    ValuesChanged();
 }
 
 void TFormView::RecordMoved()

@@ -49,6 +49,8 @@ public:
     // A block of cells from the clipboard is spread over the record's fields from the current
     // one down, all or nothing; one value pasted into an open editor is the editor's own.
     bool Paste();
+    // The selected values go to the clipboard and their fields are emptied.
+    void Cut();
 
 private:
     TJournal& fJournal;

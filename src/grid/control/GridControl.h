@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QKeyEvent;
 class QMenu;
 class QScrollBar;
 class QTimer;
@@ -148,6 +149,8 @@ protected:
     bool event(QEvent* Event) override;
 
 private:
+    // Whether a key that may be a shortcut of the window is the grid's own now.
+    bool TakesShortcut(const QKeyEvent& Key) const;
     void UpdateScrollBarControls();
     void LayoutScrollBars();
     void ConnectBar(QScrollBar* Bar, int Kind);
