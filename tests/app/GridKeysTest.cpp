@@ -89,4 +89,46 @@ TEST_F(GridKeysTest, CtrlXInAGridCutsAndOnlyElsewhereClosesTheWindow)
     EXPECT_FALSE(fForm->isVisible());
 }
 
+TEST_F(GridKeysTest, TheLabelsNeverTakeTheCursorAndAKeyWithNowhereToGoBeeps)
+{
+    TJournalGrid& grid = FormGrid();
+    TGridObject& g = grid.Grid();
+    grid.setFocus();
+    int beeps = 0;
+    grid.OnKeyRefused = [&] { ++beeps; };
+
+    QTest::keyClick(&grid, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(g.Current().Col, TJournalGrid::jcValue) << "Ctrl+A put the cursor on a label";
+    EXPECT_FALSE(g.Selection().IsSelected(TJournalGrid::jcName, RowOf("PATIENT")));
+    EXPECT_TRUE(g.Selection().IsSelected(TJournalGrid::jcValue, RowOf("PATIENT")));
+    QTest::keyClicks(&grid, "777");
+    ASSERT_TRUE(g.EditorMode()) << "what was typed vanished";
+    EXPECT_EQ(g.EditCell().Col, TJournalGrid::jcValue);
+    EXPECT_EQ(EditorText(grid), "777");
+    QTest::keyClick(&grid, Qt::Key_Escape);
+
+    // A click on a label, or an arrow onto it, leaves the cursor on the label's value.
+    const int patient = RowOf("PATIENT");
+    QTest::mouseClick(&grid, Qt::LeftButton, {}, g.GetTextRect(TJournalGrid::jcName, patient).center());
+    EXPECT_EQ(g.Current().Col, TJournalGrid::jcValue);
+    EXPECT_EQ(g.Current().Row, patient);
+    QTest::keyClick(&grid, Qt::Key_Left);
+    EXPECT_EQ(g.Current().Col, TJournalGrid::jcValue);
+    Type(&grid, "Щ");
+    EXPECT_EQ(EditorText(grid), "Щ");
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    EXPECT_EQ(beeps, 0);
+
+    // Where nothing can be written, a key is refused aloud and opens nothing.
+    Select(grid, TJournalGrid::jcName, patient);
+    Type(&grid, "ж");
+    EXPECT_EQ(beeps, 1);
+    EXPECT_FALSE(g.EditorMode());
+    g.SetReadOnly(true);
+    Select(grid, TJournalGrid::jcValue, patient);
+    Type(&grid, "ж");
+    EXPECT_EQ(beeps, 2);
+    EXPECT_FALSE(g.EditorMode());
+}
+
 } // namespace
