@@ -26,9 +26,8 @@ TFormView::TFormView(TJournal& journal, TJournalGrid& grid, QObject* parent)
     fGrid.OnKeyDown = [this](int key, Qt::KeyboardModifiers modifiers) {
         return gcFormKeyDown(key, modifiers);
     };
-    fGrid.CanWriteRow = [this](int row) {
-        return fJournal.IsValidRow(row) && fJournal.Query().CanModify();
-    };
+    fGrid.CanWriteRow
+        = [this](int row) { return fJournal.IsValidRow(row) && fJournal.Query().CanModify(); };
 }
 
 void TFormView::gcFormParValueGET(qint32 ARow, TCellStates AState, QString& Value, bool& Handled)

@@ -6,6 +6,7 @@
 #include "platform/db/DbQuery.h"
 #include "text/MyClipboard.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -14,6 +15,22 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
+
+namespace {
+
+// The paste item of a line edit's standard menu: named in newer Qt, known by its text in all.
+QAction* PasteAction(const QMenu* menu)
+{
+    if (auto* named = menu->findChild<QAction*>(QStringLiteral("edit-paste")))
+        return named;
+    const QString text = QCoreApplication::translate("QLineEdit", "&Paste");
+    for (QAction* action : menu->actions())
+        if (action->text().section(QLatin1Char('\t'), 0, 0) == text)
+            return action;
+    return nullptr;
+}
+
+} // namespace
 
 // Puts the record into edit mode at the first keystroke in a cell, so the indicator and the
 // navigator show the edit while the user is still typing, as they do in the form view. It
@@ -33,8 +50,7 @@ public:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         if (object == fEditor && event->type() == QEvent::KeyPress
-            && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) && OnPaste
-            && OnPaste())
+            && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) && OnPaste && OnPaste())
             return true;
         return QStyledItemDelegate::eventFilter(object, event);
     }
@@ -53,7 +69,7 @@ public:
             connect(line, &QWidget::customContextMenuRequested, line, [this, line](QPoint at) {
                 QMenu* menu = line->createStandardContextMenu();
                 menu->setAttribute(Qt::WA_DeleteOnClose);
-                if (auto* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+                if (QAction* paste = PasteAction(menu)) {
                     disconnect(paste, &QAction::triggered, nullptr, nullptr);
                     connect(paste, &QAction::triggered, line, [this, line] {
                         if (!OnPaste || !OnPaste())

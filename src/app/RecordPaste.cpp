@@ -77,8 +77,8 @@ TPastePlan SpreadPaste(const TPasteBlock& block, TPasteDirection direction, int 
     return plan;
 }
 
-TRecordPasteResult PasteIntoRecord(
-    TDbQuery& query, const std::vector<int>& fields, const TPasteBlock& block, TPasteDirection direction)
+TRecordPasteResult PasteIntoRecord(TDbQuery& query, const std::vector<int>& fields,
+    const TPasteBlock& block, TPasteDirection direction)
 {
     TRecordPasteResult result;
     if (!query.Active() || fields.empty())
@@ -92,7 +92,8 @@ TRecordPasteResult PasteIntoRecord(
         QString error;
         if (!ValueText::Parse(text, field.DataType(), QLocale(), &value, &error)) {
             // The field's own words name the value; a long one is shown by its beginning.
-            error.replace(QStringLiteral("«%1»").arg(text), QStringLiteral("«%1»").arg(Quoted(text)));
+            error.replace(
+                QStringLiteral("«%1»").arg(text), QStringLiteral("«%1»").arg(Quoted(text)));
             result.Message = QStringLiteral("Вставка не выполнена. Поле «%1»: %2")
                                  .arg(field.DisplayLabel(), error);
             return result;

@@ -49,5 +49,5 @@ struct TRecordPasteResult {
 // view shows them from the current field on. Every value is checked by its field first: one
 // the field refuses leaves the record as it was and the message names the field and the
 // value. Empty cells leave their fields as they were.
-TRecordPasteResult PasteIntoRecord(
-    TDbQuery& query, const std::vector<int>& fields, const TPasteBlock& block, TPasteDirection direction);
+TRecordPasteResult PasteIntoRecord(TDbQuery& query, const std::vector<int>& fields,
+    const TPasteBlock& block, TPasteDirection direction);

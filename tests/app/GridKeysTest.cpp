@@ -41,10 +41,7 @@ protected:
             QApplication::sendEvent(widget, &release);
         }
     }
-    static QString EditorText(TJournalGrid& grid)
-    {
-        return grid.Grid().EditorText().GetWideText();
-    }
+    static QString EditorText(TJournalGrid& grid) { return grid.Grid().EditorText().GetWideText(); }
 };
 
 TEST_F(GridKeysTest, CtrlXInAGridCutsAndOnlyElsewhereClosesTheWindow)
@@ -109,7 +106,8 @@ TEST_F(GridKeysTest, TheLabelsNeverTakeTheCursorAndAKeyWithNowhereToGoBeeps)
 
     // A click on a label, or an arrow onto it, leaves the cursor on the label's value.
     const int patient = RowOf("PATIENT");
-    QTest::mouseClick(&grid, Qt::LeftButton, {}, g.GetTextRect(TJournalGrid::jcName, patient).center());
+    QTest::mouseClick(
+        &grid, Qt::LeftButton, {}, g.GetTextRect(TJournalGrid::jcName, patient).center());
     EXPECT_EQ(g.Current().Col, TJournalGrid::jcValue);
     EXPECT_EQ(g.Current().Row, patient);
     QTest::keyClick(&grid, Qt::Key_Left);

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 
 // What a spreadsheet offers the clipboard reaches the record as values, never as tabs and
@@ -48,6 +49,26 @@ TEST_F(PasteTest, ASpreadsheetCellPastedIntoTheTablesEditorLosesItsLineBreak)
     QApplication::processEvents(); // the view hands the editor over queued
     EXPECT_EQ(Value("PATIENT"), "Кузнецова К.К.");
     EXPECT_TRUE(fErrors.isEmpty()) << fErrors.join('\n').toStdString();
+}
+
+TEST_F(PasteTest, TheTableEditorsMenuPastesAsCtrlVDoes)
+{
+    fForm->Pages()->setCurrentIndex(2);
+    QLineEdit* editor = OpenTableEditor(2, "PATIENT");
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    Clip("Кузнецова К.К.\n");
+    emit editor->customContextMenuRequested(QPoint(2, 2));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste")))
+            paste = action;
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    menu->close();
+    EXPECT_EQ(editor->text(), "Кузнецова К.К.");
 }
 
 TEST_F(PasteTest, SpreadsheetRowsPastedIntoTheTableFillTheRecordsFieldsOnwards)

@@ -1,6 +1,6 @@
+#include "app/RecordPaste.h"
 #include "TestDatabase.h"
 #include "app/Journal.h"
-#include "app/RecordPaste.h"
 
 #include <QLocale>
 
@@ -37,15 +37,15 @@ const QString kTwoRows = QStringLiteral("Сидоров И.И.\t1966\nПетро
 const std::vector<TCase> kCases = {
     { "one spreadsheet cell loses its line break", "Кузнецова К.К.\n", {}, pdAcross,
         { fPatient, fConc, fYear }, { { fPatient, "Кузнецова К.К." } }, {} },
-    { "a row fills the table's fields onwards, the second row is reported", kTwoRows, {},
-        pdAcross, { fPatient, fYear, fNote },
+    { "a row fills the table's fields onwards, the second row is reported", kTwoRows, {}, pdAcross,
+        { fPatient, fYear, fNote },
         { { fPatient, "Сидоров И.И." }, { fYear, "1966" }, { fNote, "старое" } },
         "1 строка скопированной таблицы" },
     { "a column fills the form's fields downwards", "Кузнецова К.К.\n1980\nпримечание\n", {},
         pdDown, { fPatient, fYear, fNote },
         { { fPatient, "Кузнецова К.К." }, { fYear, "1980" }, { fNote, "примечание" } }, {} },
-    { "a refused value leaves the whole paste out and names field and value", kTwoRows, {},
-        pdDown, { fPatient, fYear, fNote },
+    { "a refused value leaves the whole paste out and names field and value", kTwoRows, {}, pdDown,
+        { fPatient, fYear, fNote },
         { { fPatient, "Фёдоров Юрий" }, { fYear, "1970" }, { fNote, "старое" } },
         "Поле «Год рождения»: «Петров П.П.» не является допустимым значением" },
     { "rows beyond the last field are counted", "а\nб\nв\nг\n", {}, pdDown, { fPatient, fNote },
@@ -64,10 +64,11 @@ const std::vector<TCase> kCases = {
     { "a date the field refuses", "32.13.2024\tЗайцев", {}, pdAcross, { fDate, fPatient },
         { { fDate, "05.03.2024" }, { fPatient, "Фёдоров Юрий" } },
         "Поле «Дата анализа»: «32.13.2024» не является допустимым значением" },
-    { "the HTML table wins over the text", "не то", "<table><tr><td>Орлов</td><td>1950</td></tr></table>",
-        pdAcross, { fPatient, fYear }, { { fPatient, "Орлов" }, { fYear, "1950" } }, {} },
-    { "a quoted spreadsheet cell keeps its line break", "\"строка 1\nстрока 2\"\t7\n", {},
-        pdAcross, { fNote, fConc }, { { fNote, "строка 1\nстрока 2" }, { fConc, "7" } }, {} },
+    { "the HTML table wins over the text", "не то",
+        "<table><tr><td>Орлов</td><td>1950</td></tr></table>", pdAcross, { fPatient, fYear },
+        { { fPatient, "Орлов" }, { fYear, "1950" } }, {} },
+    { "a quoted spreadsheet cell keeps its line break", "\"строка 1\nстрока 2\"\t7\n", {}, pdAcross,
+        { fNote, fConc }, { { fNote, "строка 1\nстрока 2" }, { fConc, "7" } }, {} },
 };
 
 class RecordPasteTest : public ::testing::Test {
@@ -92,8 +93,7 @@ TEST_F(RecordPasteTest, SpreadsABlockOverTheRecordAllOrNothing)
             = PasteIntoRecord(query, c.Fields, ReadPasteBlock(c.Html, c.Text), c.Direction);
         const bool refused = c.Message.startsWith("Поле «");
         EXPECT_EQ(result.Written, !refused);
-        if (refused)
-            EXPECT_TRUE(result.Message.startsWith("Вставка не выполнена."));
+        EXPECT_EQ(result.Message.startsWith("Вставка не выполнена."), refused);
         EXPECT_EQ(query.State(), refused ? dsBrowse : dsEdit);
         for (const auto& [field, value] : c.Expected) {
             QString stored = query.Field(field).AsString();
@@ -101,10 +101,11 @@ TEST_F(RecordPasteTest, SpreadsABlockOverTheRecordAllOrNothing)
                 stored = query.Field(field).DisplayText();
             EXPECT_EQ(stored, value) << query.Field(field).DisplayLabel().toStdString();
         }
-        if (c.Message.isEmpty())
+        if (c.Message.isEmpty()) {
             EXPECT_EQ(result.Message, "");
-        else
+        } else {
             EXPECT_TRUE(result.Message.contains(c.Message)) << result.Message.toStdString();
+        }
         query.Cancel();
     }
 }
