@@ -6,8 +6,6 @@
 
 #include <QLocale>
 
-#include <limits>
-
 namespace {
 
 QString Counted(int n, const char* one, const char* few, const char* many)
@@ -44,9 +42,12 @@ QString LeftOutMessage(int rows, int cols)
 
 TPasteBlock ReadPasteBlock(const QByteArray& html, const QString& text)
 {
-    constexpr qint32 kAll = std::numeric_limits<qint32>::max();
+    // A spreadsheet's own bounds; a row span that wide must not make the reader's bookkeeping
+    // grow past what any sheet could hold.
+    constexpr qint32 kMaxCols = 16384;
+    constexpr qint32 kMaxRows = 1 << 24;
     TPasteBlock block;
-    block.Cells = ReadPastedCells(html, text, 0, 0, true, kAll, kAll);
+    block.Cells = ReadPastedCells(html, text, 0, 0, true, kMaxCols, kMaxRows);
     for (const TPastedCell& cell : block.Cells) {
         block.RowCount = std::max(block.RowCount, cell.Row + 1);
         block.ColCount = std::max(block.ColCount, cell.Col + 1);
