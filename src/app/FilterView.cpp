@@ -46,11 +46,14 @@ bool TFilterView::gcFilterKeyDown(int key, Qt::KeyboardModifiers modifiers)
         return false;
     TGridObject& g = fGrid.Grid();
     if (g.EditorMode()) {
-        fGrid.CommitEditor();
-        return true;
-    }
-    if (g.Current().Col != TJournalGrid::jcValue)
+        // The condition just typed is what the user wants applied: one Enter ends the
+        // editor and runs the query.
+        const bool condition = g.EditCell().Col == TJournalGrid::jcValue;
+        if (!fGrid.CommitEditor() || !condition)
+            return true;
+    } else if (g.Current().Col != TJournalGrid::jcValue) {
         return false;
+    }
     if (fApplyQuery)
         fApplyQuery();
     return true;

@@ -27,8 +27,8 @@ public:
     // An open editor's text goes into its cell before a query reads the cells.
     void HandOverEdit();
 
-    // Enter on the value column runs the query; Enter in an open editor only writes it, so a
-    // second Enter runs the query. The grid's other keys are its own.
+    // Enter on the value column runs the query, also when it ends an editor there; an
+    // editor elsewhere is only ended. The grid's other keys are its own.
     bool gcFilterKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
 private:

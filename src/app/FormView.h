@@ -46,6 +46,12 @@ public:
     // Enter and F2 open the editor, Enter writes it; the grid's other keys are its own.
     bool gcFormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
+    // A block of cells from the clipboard is spread over the record's fields from the current
+    // one down, all or nothing; one value pasted into an open editor is the editor's own.
+    bool Paste();
+    // The selected values go to the clipboard and their fields are emptied.
+    void Cut();
+
 private:
     TJournal& fJournal;
     TJournalGrid& fGrid;

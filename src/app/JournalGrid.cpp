@@ -5,6 +5,7 @@
 #include "grid/model/Head.h"
 #include "platform/db/DbError.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -177,9 +178,63 @@ void TJournalGrid::Guarded(const std::function<void()>& input)
     }
 }
 
+bool TJournalGrid::CanWrite(qint32 col, qint32 row) const
+{
+    return Grid().CanEdit(col, row) && (!CanWriteRow || CanWriteRow(row));
+}
+
+bool TJournalGrid::RefusesTyping(const QKeyEvent& event) const
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool alt = modifiers & Qt::AltModifier;
+    // Ctrl with Alt is AltGr, which types; either alone is a command.
+    if (event.text().isEmpty() || !event.text().at(0).isPrint() || ctrl != alt)
+        return false;
+    const TGridObject& g = Grid();
+    const TGridCell cell = g.EditorMode() ? g.EditCell() : g.Current();
+    return !CanWrite(cell.Col, cell.Row);
+}
+
+void TJournalGrid::RefuseKey()
+{
+    if (OnKeyRefused)
+        OnKeyRefused();
+    else
+        QApplication::beep();
+}
+
+void TJournalGrid::SelectValues()
+{
+    TGridObject& g = Grid();
+    g.FocusCell(jcValue, g.FixedRows(), true, true);
+    g.ExtendSelection(jcValue, g.RowCount() - 1);
+}
+
+void TJournalGrid::KeepOffLabels()
+{
+    TGridObject& g = Grid();
+    if (g.EditorMode() || g.Current().Col != jcName)
+        return;
+    const bool single = g.Selection().IsSingleRegion() && g.Selection().Last()->Count() == 1;
+    g.FocusCell(jcValue, g.Current().Row, true, single);
+}
+
 void TJournalGrid::keyPressEvent(QKeyEvent* event)
 {
+    // Everything of the whole record is its values; the labels are no place to type into.
+    if (!Grid().EditorMode() && event->matches(QKeySequence::SelectAll)) {
+        SelectValues();
+        event->accept();
+        return;
+    }
+    if (RefusesTyping(*event)) {
+        RefuseKey();
+        event->accept();
+        return;
+    }
     Guarded([&] { TGridControl::keyPressEvent(event); });
+    KeepOffLabels();
 }
 
 void TJournalGrid::inputMethodEvent(QInputMethodEvent* event)
@@ -190,16 +245,19 @@ void TJournalGrid::inputMethodEvent(QInputMethodEvent* event)
 void TJournalGrid::mousePressEvent(QMouseEvent* event)
 {
     Guarded([&] { TGridControl::mousePressEvent(event); });
+    KeepOffLabels();
 }
 
 void TJournalGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     Guarded([&] { TGridControl::mouseDoubleClickEvent(event); });
+    KeepOffLabels();
 }
 
 void TJournalGrid::mouseReleaseEvent(QMouseEvent* event)
 {
     Guarded([&] { TGridControl::mouseReleaseEvent(event); });
+    KeepOffLabels();
 }
 
 int TJournalGrid::ColumnHeadCount() const { return Grid().Cols().Count(); }

@@ -47,6 +47,12 @@ public:
     // it was opened with, so the record can go into edit mode while the user types.
     std::function<void()> OnEditorEdited;
 
+    // Whether the value of a data row can be written now (the record's field is there and
+    // the journal takes edits); unset, every row can.
+    std::function<bool(int row)> CanWriteRow;
+    // A typed key that has nowhere to go; unset, the system's beep.
+    std::function<void()> OnKeyRefused;
+
     // Gives a message about a value that was not written to the refusal handler.
     void ReportRefusal(const QString& message);
 
@@ -70,6 +76,16 @@ private:
     // editor, should the grid have closed it anyway, comes back with the text.
     void Guarded(const std::function<void()>& input);
     void ReopenEditor(TGridCell cell, const QString& text);
+    bool CanWrite(qint32 col, qint32 row) const;
+    // A printable key for a cell that cannot take it is refused audibly instead of vanishing
+    // into a read-only editor.
+    bool RefusesTyping(const QKeyEvent& event) const;
+    void RefuseKey();
+    // Select all: the value column of every field, the labels being no data.
+    void SelectValues();
+    // Whatever input moved the current cell onto a label moves it to the label's value, so
+    // that what is typed next lands there.
+    void KeepOffLabels();
 
     std::function<void(const QString&)> fOnRefused;
 };

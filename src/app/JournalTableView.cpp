@@ -1,16 +1,36 @@
 #include "app/JournalTableView.h"
 
 #include "journal/JournalRowsCopy.h"
+#include "journal/RecordPaste.h"
+#include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
 #include "text/MyClipboard.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
+
+namespace {
+
+// The paste item of a line edit's standard menu: named in newer Qt, known by its text in all.
+QAction* PasteAction(const QMenu* menu)
+{
+    if (auto* named = menu->findChild<QAction*>(QStringLiteral("edit-paste")))
+        return named;
+    const QString text = QCoreApplication::translate("QLineEdit", "&Paste");
+    for (QAction* action : menu->actions())
+        if (action->text().section(QLatin1Char('\t'), 0, 0) == text)
+            return action;
+    return nullptr;
+}
+
+} // namespace
 
 // Puts the record into edit mode at the first keystroke in a cell, so the indicator and the
 // navigator show the edit while the user is still typing, as they do in the form view. It
@@ -24,6 +44,16 @@ public:
     }
 
     void SetRun(std::function<void(const std::function<void()>&)> run) { fRun = std::move(run); }
+    // A paste into the open editor: true when the view took it.
+    std::function<bool()> OnPaste;
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (object == fEditor && event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) && OnPaste && OnPaste())
+            return true;
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
         const QModelIndex& index) const override
@@ -33,6 +63,20 @@ public:
             connect(line, &QLineEdit::textEdited, line, [this] {
                 if (fQuery.Active() && fQuery.State() == dsBrowse && fRun)
                     fRun([this] { fQuery.Edit(); });
+            });
+            // The editor's own menu pastes as Ctrl+V does, not the raw clipboard text.
+            line->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(line, &QWidget::customContextMenuRequested, line, [this, line](QPoint at) {
+                QMenu* menu = line->createStandardContextMenu();
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                if (QAction* paste = PasteAction(menu)) {
+                    disconnect(paste, &QAction::triggered, nullptr, nullptr);
+                    connect(paste, &QAction::triggered, line, [this, line] {
+                        if (!OnPaste || !OnPaste())
+                            line->paste();
+                    });
+                }
+                menu->popup(line->mapToGlobal(at));
             });
         }
         fEditor = editor;
@@ -87,6 +131,49 @@ TJournalTableView::TJournalTableView(TDbQuery& query, QWidget* parent)
     // does not reach the editor. A click on the current cell opens it at once instead.
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
         | QAbstractItemView::EditKeyPressed);
+    fDelegate->OnPaste = [this] { return Paste(); };
+}
+
+bool TJournalTableView::Paste()
+{
+    QWidget* editor = fDelegate->OpenEditor();
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    const QModelIndex index = editor ? QModelIndex(fDelegate->EditorIndex()) : currentIndex();
+    if (!model() || !index.isValid() || !(model()->flags(index) & Qt::ItemIsEditable))
+        return false;
+    const TMyClipboard& clip = TMyClipboard::Instance();
+    const QByteArray html = clip.AsHTML();
+    const QString text = clip.AsWideText();
+    const TPasteBlock block = ReadPasteBlock(html, text);
+    if (line && !block.IsTable()) {
+        // One value goes in at the caret, as typed, without the line break a spreadsheet
+        // ends its row with; the record goes into edit mode as it does for a typed key.
+        line->insert(EditorPasteText(text));
+        emit line->textEdited(line->text());
+        return true;
+    }
+    // The record's fields as the view shows them, from the cell on: moved columns count
+    // where they stand, hidden ones are passed over.
+    std::vector<int> fields;
+    const QHeaderView* header = horizontalHeader();
+    for (int visual = header->visualIndex(index.column()); visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical))
+            fields.push_back(logical);
+    }
+    TRecordPasteResult result;
+    try {
+        if (fQuery.RecNo() - 1 != index.row())
+            fQuery.SetRecNo(index.row() + 1);
+        result = PasteIntoRecord(fQuery, fields, block, pdAcross);
+    } catch (const EDatabaseError& e) {
+        result.Message = e.Message();
+    }
+    if (result.Written && editor)
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    if (!result.Message.isEmpty() && fOnError)
+        fOnError(result.Message);
+    return true;
 }
 
 void TJournalTableView::SetCommandRunner(std::function<void(const std::function<void()>&)> run)
@@ -244,6 +331,10 @@ void TJournalTableView::keyPressEvent(QKeyEvent* event)
     }
     if (event->matches(QKeySequence::Copy) && !EditorOpen()) {
         CopyRecords();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste) && !EditorOpen() && Paste()) {
         event->accept();
         return;
     }

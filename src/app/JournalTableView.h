@@ -40,6 +40,11 @@ public:
     // While a refused edit is being brought back, the record must not change.
     bool RepairPending() const { return fRepair.Pending; }
 
+    // Pastes the clipboard: one value into an open editor at its caret; a block of cells over
+    // the current record's fields from the current cell on, all or nothing. False when the
+    // cell cannot take it.
+    bool Paste();
+
     // After the rows shifted under a move (a new record dropped), or a move the record
     // refused: the highlight and the current cell go back to the query's current record.
     void RealignLater();

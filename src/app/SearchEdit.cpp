@@ -9,6 +9,11 @@ TSearchEdit::TSearchEdit(QWidget* parent)
     : QLineEdit(parent)
 {
     ShowPlaceholder();
+    // A search put in from outside is a search, not the placeholder in silver.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (fPlaceholder && text != TJournalQueryBuilder::SearchPlaceholder())
+            HidePlaceholder();
+    });
 }
 
 void TSearchEdit::ShowPlaceholder()
@@ -17,6 +22,13 @@ void TSearchEdit::ShowPlaceholder()
     p.setColor(QPalette::Text, QColor(192, 192, 192));
     setPalette(p);
     setText(TJournalQueryBuilder::SearchPlaceholder());
+    fPlaceholder = true;
+}
+
+void TSearchEdit::HidePlaceholder()
+{
+    fPlaceholder = false;
+    setPalette(QPalette());
 }
 
 namespace {
@@ -33,11 +45,16 @@ bool MovesBetweenControls(const QFocusEvent* event)
 
 void TSearchEdit::focusInEvent(QFocusEvent* event)
 {
-    if (MovesBetweenControls(event)) {
-        setPalette(QPalette());
+    const bool entered = MovesBetweenControls(event);
+    if (entered && fPlaceholder) {
+        HidePlaceholder();
         clear();
     }
     QLineEdit::focusInEvent(event);
+    // The last search stays to be refined: entered from the keyboard it is selected, so that
+    // typing replaces it; a click places the caret where the user clicked.
+    if (entered && event->reason() != Qt::MouseFocusReason)
+        selectAll();
 }
 
 void TSearchEdit::focusOutEvent(QFocusEvent* event)

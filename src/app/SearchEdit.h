@@ -2,8 +2,8 @@
 
 #include <QLineEdit>
 
-// The search box: it shows its placeholder in silver while it is empty and not focused, is
-// emptied whenever it gains the focus, and reports Enter instead of passing it on.
+// The search box: it shows its placeholder in silver while it is empty and not focused, keeps
+// the last search when it gains the focus, and reports Enter instead of passing it on.
 class TSearchEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -19,4 +19,7 @@ protected:
 
 private:
     void ShowPlaceholder();
+    void HidePlaceholder();
+
+    bool fPlaceholder = false;
 };

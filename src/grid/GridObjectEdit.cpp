@@ -9,6 +9,7 @@
 #include "grid/DropList.h"
 #include "grid/model/TextFlags.h"
 #include "text/MyClipboard.h"
+#include "text/PastedCells.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -522,7 +523,7 @@ void TGridObject::PasteFromClipboard(bool PasteValues)
     const QString Text = TMyClipboard::Instance().AsWideText();
     if (IsInternalEditorOpen()) {
         const TEditStateScope Pasting(*this, esPasteText);
-        InsertText(Text);
+        InsertText(EditorPasteText(Text));
         return;
     }
     if (fEditorMode)

@@ -32,3 +32,18 @@ std::vector<TPastedCell> ReadPastedCells(const QByteArray& Html, const QString& 
     Parser.Parse(Text.toUtf8(), ACol, ARow);
     return Cells;
 }
+
+QString EditorPasteText(const QString& Text)
+{
+    qsizetype End = Text.size();
+    if (End > 0 && Text[End - 1] == QLatin1Char('\n'))
+        --End;
+    if (End > 0 && Text[End - 1] == QLatin1Char('\r'))
+        --End;
+    if (End == Text.size())
+        return Text;
+    const QStringView Rest = QStringView(Text).first(End);
+    if (Rest.contains(QLatin1Char('\n')) || Rest.contains(QLatin1Char('\r')))
+        return Text;
+    return Rest.toString();
+}

@@ -19,3 +19,8 @@ struct TPastedCell {
 // MaxRows from the origin are not given.
 std::vector<TPastedCell> ReadPastedCells(const QByteArray& Html, const QString& Text, qint32 ACol,
     qint32 ARow, bool PasteValues, qint32 MaxCols, qint32 MaxRows);
+
+// The clipboard's text as a cell editor takes it: a single cell copied from a spreadsheet
+// comes with the line break that ends its row, which is no part of the value. Text of
+// several lines is left as it is.
+QString EditorPasteText(const QString& Text);

@@ -368,7 +368,7 @@ TEST_F(FormViewTest, MovingThroughRecordsRepaintsOnlyTheValueColumn)
     }
 }
 
-TEST_F(FormViewTest, EnterInTheFilterWritesAnOpenEditorAndThenRunsTheQuery)
+TEST_F(FormViewTest, OneEnterInTheFilterEndsTheEditorAndRunsTheQuery)
 {
     fForm->Pages()->setCurrentIndex(1);
     fFilter->setFocus();
@@ -384,8 +384,9 @@ TEST_F(FormViewTest, EnterInTheFilterWritesAnOpenEditorAndThenRunsTheQuery)
     Enter(*fFilter);
     EXPECT_FALSE(fFilter->Grid().EditorMode());
     EXPECT_EQ(Shown(*fFilter, 2, row), "1010..1030");
-    EXPECT_EQ(Query().RecordCount(), 40) << "the first Enter only ends the editor";
+    EXPECT_EQ(Query().RecordCount(), expected) << "one Enter ends the editor and runs the query";
 
+    fForm->FullTable();
     Enter(*fFilter);
     EXPECT_EQ(Query().RecordCount(), expected);
     EXPECT_TRUE(Query().SQL().contains("1010.00")) << Query().SQL().toStdString();

@@ -65,12 +65,25 @@ TEST_F(MainFormTest, SearchBoxPlaceholderAndEnter)
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(Query().RecordCount(), 0);
 
-    // Entering again empties it; leaving it empty brings the placeholder back, and the next
-    // query has no search condition.
+    // Entering again keeps the search to be refined: from the keyboard it is selected, so
+    // typing replaces it; a click places the caret.
     fForm->TableView()->setFocus();
-    box->setFocus();
-    QApplication::processEvents();
-    EXPECT_EQ(box->text(), "");
+    box->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(box->text(), "нет такого");
+    EXPECT_EQ(box->selectedText(), "нет такого");
+    EXPECT_NE(box->palette().color(QPalette::Text), QColor(192, 192, 192));
+    fForm->TableView()->setFocus();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(box->text(), "нет такого");
+    EXPECT_FALSE(box->hasSelectedText());
+    EXPECT_EQ(box->cursorPosition(), box->text().size());
+    QTest::keyClicks(box, " 2");
+    EXPECT_EQ(box->text(), "нет такого 2");
+
+    // Leaving it empty brings the placeholder back, and the next query has no search
+    // condition.
+    box->clear();
     fForm->TableView()->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(box->text(), "Поиск ...");

@@ -213,3 +213,23 @@ TEST(PasteFormats, WhatIsNoTableFallsBackToTheText)
     for (const auto& C : Cases)
         EXPECT_EQ(Paste(C.Html, C.Text), C.Expected) << C.Name;
 }
+
+TEST(PasteFormats, ACellEditorTakesOneSpreadsheetCellWithoutItsLineBreak)
+{
+    struct {
+        const char* Name;
+        QString Text;
+        QString Expected;
+    } const Cases[] = {
+        { "cell with LF", QStringLiteral("Кузнецова К.К.\n"), QStringLiteral("Кузнецова К.К.") },
+        { "cell with CR LF", QStringLiteral("1966\r\n"), QStringLiteral("1966") },
+        { "cell with CR", QStringLiteral("1966\r"), QStringLiteral("1966") },
+        { "empty cell", QStringLiteral("\r\n"), QString() },
+        { "typed text", QStringLiteral("без перевода"), QStringLiteral("без перевода") },
+        { "lines of a text", QStringLiteral("один\nдва\n"), QStringLiteral("один\nдва\n") },
+        { "only the last break goes", QStringLiteral("a\n\n"), QStringLiteral("a\n\n") },
+        { "nothing", QString(), QString() },
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(EditorPasteText(C.Text), C.Expected) << C.Name;
+}

@@ -747,8 +747,28 @@ QVariant TGridControl::inputMethodQuery(Qt::InputMethodQuery Query) const
     return QWidget::inputMethodQuery(Query);
 }
 
+bool TGridControl::TakesShortcut(const QKeyEvent& Key) const
+{
+    // The editing keys are the grid's while it has something to edit: a window command on
+    // the same keys (Ctrl+X is often "exit") must not run instead of the cut the user meant.
+    static const QKeySequence::StandardKey Editing[] = { QKeySequence::Cut, QKeySequence::Copy,
+        QKeySequence::Paste, QKeySequence::SelectAll, QKeySequence::Undo };
+    const TGridObject& G = *fGridObject;
+    if (!G.EditorMode() && (G.ReadOnly() || G.Selection().IsEmpty()))
+        return false;
+    for (QKeySequence::StandardKey K : Editing)
+        if (Key.matches(K))
+            return true;
+    return false;
+}
+
 bool TGridControl::event(QEvent* Event)
 {
+    if (Event->type() == QEvent::ShortcutOverride
+        && TakesShortcut(*static_cast<QKeyEvent*>(Event))) {
+        Event->accept();
+        return true;
+    }
     // Qt moves the focus on Tab before the widget sees the key; the grid
     // takes it first and lets it go only past its last cell.
     if (Event->type() == QEvent::KeyPress) {

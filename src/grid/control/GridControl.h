@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+class QKeyEvent;
 class QMenu;
 class QScrollBar;
 class QTimer;
@@ -163,6 +164,8 @@ protected:
     bool event(QEvent* Event) override;
 
 private:
+    // Whether a key that may be a shortcut of the window is the grid's own now.
+    bool TakesShortcut(const QKeyEvent& Key) const;
     void UpdateScrollBarControls();
     void LayoutScrollBars();
     void ConnectBar(QScrollBar* Bar, int Kind);
