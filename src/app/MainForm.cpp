@@ -685,7 +685,8 @@ QString TMainForm::DeleteQuestion() const
     const TDbQuery& query = fJournal.Query();
     if (query.State() == dsInsert)
         return QStringLiteral("Удалить новую запись?");
-    // The record named by its first two shown fields, so that the user sees which one goes.
+    // The record named by its first shown field and the first shown text after it (the
+    // patient's name in a journal laid out as usual), so that the user sees which one goes.
     QString label;
     QStringList values;
     for (int i = 0; i < query.FieldCount() && values.size() < 2; ++i) {
@@ -694,6 +695,8 @@ QString TMainForm::DeleteQuestion() const
         const TDbField& field = query.Field(i);
         if (values.isEmpty())
             label = field.DisplayLabel();
+        else if (field.IsNumeric() || field.IsDate())
+            continue;
         values << field.DisplayText();
     }
     if (values.isEmpty() || values.first().isEmpty())

@@ -323,7 +323,7 @@ TEST_F(RecordEditTest, TheHighlightFollowsTheCurrentRecordAndADeleteNamesIt)
     ASSERT_EQ(questions.size(), 1);
     const QString label = fView->model()->headerData(0, Qt::Horizontal).toString();
     EXPECT_EQ(questions[0],
-        QStringLiteral("Удалить запись «%1» %2 (%3)?").arg(label, Shown(38, 0), Shown(38, 1)));
+        QStringLiteral("Удалить запись «%1» %2 (%3)?").arg(label, Shown(38, 0), Shown(38, fPatient)));
     EXPECT_TRUE(Stored("select count(*) from analysis where OBJ_NUM=?", objNum.toInt()).toBool());
 }
 
