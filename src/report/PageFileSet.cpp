@@ -1,6 +1,7 @@
 #include "report/PageFileSet.h"
 
 #include "platform/db/PrivateFile.h"
+#include "platform/registry/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,21 +40,8 @@ int WriteSynced(const QString& path, const QByteArray& bytes, mode_t mode)
     if (handle < 0)
         return errno;
     int rc = ::fchmod(handle, mode) == 0 ? 0 : errno;
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (rc == 0 && left > 0) {
-        const ssize_t n = ::write(handle, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            rc = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        data += n;
-        left -= n;
-    }
-    if (rc == 0 && ::fsync(handle) != 0)
-        rc = errno;
+    if (rc == 0)
+        rc = WriteAllAndSync(handle, bytes);
     if (::close(handle) != 0 && rc == 0)
         rc = errno;
     return rc;

@@ -31,6 +31,22 @@ int SyncFolder(const QString& path)
 
 }
 
+int WriteAllAndSync(int handle, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(handle, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        data += n;
+        left -= n;
+    }
+    return ::fsync(handle) == 0 ? 0 : errno;
+}
+
 int WriteFileAtomically(const QString& path, const QByteArray& bytes, unsigned mode)
 {
     const QByteArray target = QFile::encodeName(path);
@@ -44,21 +60,8 @@ int WriteFileAtomically(const QString& path, const QByteArray& bytes, unsigned m
     int rc = InjectedFault(awsWrite);
     if (rc == 0 && ::fchmod(handle, mode) != 0)
         rc = errno;
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (rc == 0 && left > 0) {
-        const ssize_t n = ::write(handle, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            rc = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        data += n;
-        left -= n;
-    }
-    if (rc == 0 && ::fsync(handle) != 0)
-        rc = errno;
+    if (rc == 0)
+        rc = WriteAllAndSync(handle, bytes);
     if (::close(handle) != 0 && rc == 0)
         rc = errno;
     if (rc == 0)

@@ -9,6 +9,11 @@
 // or the errno of the step that failed; on failure the old file is untouched.
 int WriteFileAtomically(const QString& path, const QByteArray& bytes, unsigned mode = 0600);
 
+// Writes all of bytes to the open handle (again after an interruption) and syncs it to the
+// disk. Returns 0 or the errno of the step that failed; a disk that takes nothing more is
+// ENOSPC.
+int WriteAllAndSync(int handle, const QByteArray& bytes);
+
 // The steps of WriteFileAtomically that TAtomicWriteFault can make fail.
 enum TAtomicWriteStep { awsCreate, awsWrite, awsRename };
 
