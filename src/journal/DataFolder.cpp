@@ -42,8 +42,8 @@ TDataFolder ChooseDataFolder(const TDataFolderFacts& facts)
 QString MachineWideDataFolder()
 {
     THKey key = 0;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Ormelin\\veskor"), KEY_READ,
-            &key)
+    if (RegOpenKeyEx(
+            HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Ormelin\\veskor"), KEY_READ, &key)
         != ERROR_SUCCESS)
         return {};
     QString folder;
@@ -99,7 +99,8 @@ QString JournalPlaceText(const TDbConnection& connection)
     QString journal = connection.FilePath();
     const QString cs = connection.ConnectionString();
     if (journal.isEmpty()) {
-        const bool embedded = cs.compare(TDbConnection::DefaultConnectionString(), Qt::CaseInsensitive) == 0
+        const bool embedded
+            = cs.compare(TDbConnection::DefaultConnectionString(), Qt::CaseInsensitive) == 0
             && !OdbcDataSourceExists(cs.mid(4));
         journal = embedded ? QDir(connection.DataDir()).filePath(TDbConnection::JournalFileName())
                            : MaskConnectionSecrets(cs);

@@ -25,8 +25,8 @@ TEST(DataFolderTest, ChoosesByTheTable)
         { "own folder writable", { {}, {}, program, true, {}, home }, program, dfProgram },
         { "own folder not writable", { {}, {}, program, false, {}, home },
             home + "/.local/share/veskor", dfUser },
-        { "XDG_DATA_HOME set", { {}, {}, program, false, "/data/lab", home },
-            "/data/lab/veskor", dfUser },
+        { "XDG_DATA_HOME set", { {}, {}, program, false, "/data/lab", home }, "/data/lab/veskor",
+            dfUser },
         { "relative XDG_DATA_HOME is ignored", { {}, {}, program, false, "data", home },
             home + "/.local/share/veskor", dfUser },
         { "XDG_DATA_HOME does not beat a writable own folder",
@@ -39,8 +39,8 @@ TEST(DataFolderTest, ChoosesByTheTable)
             home + "/.local/share/veskor", dfUser },
         { "--data-dir wins", { "/tmp/x", "/srv/veskor", program, true, "/data/lab", home },
             "/tmp/x", dfCommandLine },
-        { "--data-dir wins over an unwritable own folder", { "/tmp/x", {}, program, false, {}, home },
-            "/tmp/x", dfCommandLine },
+        { "--data-dir wins over an unwritable own folder",
+            { "/tmp/x", {}, program, false, {}, home }, "/tmp/x", dfCommandLine },
     };
     for (const TCase& c : cases) {
         const TDataFolder folder = ChooseDataFolder(c.Facts);
