@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include "journal/DataFolder.h"
 #include "journal/JournalArchive.h"
 #include "app/Application.h"
 #include "app/ColumnDialog.h"
@@ -945,7 +946,8 @@ QString TMainForm::AboutText()
 
 void TMainForm::AboutBox()
 {
-    ShowMsgDlg(AboutText(), { bOk }, QStringLiteral("veskor2"));
+    ShowMsgDlg(AboutText() + QStringLiteral("\r\r") + JournalPlaceText(fJournal.Connection()),
+        { bOk }, QStringLiteral("veskor2"));
 }
 
 void TMainForm::ColumnDialog() { ShowColumnDialog(*fDBGrid1, this); }

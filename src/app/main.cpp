@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "journal/CommandLine.h"
+#include "journal/DataFolder.h"
 #include "journal/DemoJournal.h"
 #include "journal/ListCommand.h"
 #include "app/MainForm.h"
@@ -12,6 +13,7 @@
 #include "platform/db/DbError.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLocale>
 #include <cstdio>
 
@@ -51,9 +53,16 @@ int RunWindow(int argc, char* argv[], TCommandLine options)
 {
     TApplication app(argc, argv);
     NameApplication();
+    // Lets a Wayland desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("ru.ormelin.veskor"));
     app.InstallTranslations();
-    if (options.DataDir.isEmpty())
-        options.DataDir = QCoreApplication::applicationDirPath();
+    const TDataFolder folder = ChooseDataFolder(CurrentDataFolderFacts(options.DataDir));
+    options.DataDir = folder.Path;
+    // A journal on a server needs no file; otherwise the window opens on an empty journal
+    // rather than on an error, and the archive finds its template.
+    if (options.Database.isEmpty())
+        if (const QString why = PrepareDataFolder(folder); !why.isEmpty())
+            TraceText(why);
     TMainForm window(options.DataDir, options.Database);
     if (qEnvironmentVariableIsSet("VESKOR_QUIT_AFTER_FIRST_PAINT"))
         TApplication::QuitAfterFirstPaint(&window);
@@ -96,7 +105,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     NameApplication();
     if (options.DataDir.isEmpty())
-        options.DataDir = QCoreApplication::applicationDirPath();
+        options.DataDir = ChooseDataFolder(CurrentDataFolderFacts()).Path;
     if (options.CreateDemo) {
         try {
             QString text;

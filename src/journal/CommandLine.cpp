@@ -1,5 +1,7 @@
 #include "journal/CommandLine.h"
 
+#include "journal/DataFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -20,7 +22,8 @@ QString TCommandLine::Usage()
         "veskor [--data-dir DIR] --create-demo N\n"
         "    создать демонстрационный журнал из N записей и пустой шаблон, если их нет\n"
         "\n"
-        "  --data-dir DIR      папка файлов данных (по умолчанию папка программы)\n"
+        "  --data-dir DIR      папка файлов данных (по умолчанию папка программы, если в неё\n"
+        "                      можно писать, иначе ~/.local/share/veskor)\n"
         "  --database CONN     файл SQLite, строка подключения ODBC (DSN=... или DRIVER=...)\n"
         "                      или PostgreSQL (postgresql://... или host=... dbname=...)\n"
         "  --search TEXT       текст поля поиска\n"
@@ -116,6 +119,6 @@ TCommandLine TCommandLine::Parse(const QStringList& arguments)
     }
     // Without an application object yet, the caller fills the folder in once it has one.
     if (c.DataDir.isEmpty() && QCoreApplication::instance())
-        c.DataDir = QCoreApplication::applicationDirPath();
+        c.DataDir = ChooseDataFolder(CurrentDataFolderFacts()).Path;
     return c;
 }

@@ -9,7 +9,7 @@
 // The program's options. Without a command the program opens its window; the commands run
 // headless, for scripts and tests.
 struct TCommandLine {
-    QString DataDir; // the program's folder for data files
+    QString DataDir; // the folder of the data files (see DataFolder.h)
     QString Database; // a connection string; empty for the default data source
     QString LogFile;
 

@@ -44,7 +44,7 @@ TIniStorage::~TIniStorage() { CloseKey(); }
 QString TIniStorage::RootFolder(THKey root)
 {
     if (root == HKEY_LOCAL_MACHINE)
-        return QDir::cleanPath(RegDataDir() + QStringLiteral("/etc")) + QLatin1Char('/');
+        return MachineConfigDir() + QLatin1Char('/');
     if (root == HKEY_CURRENT_USER) {
         QString profile = qEnvironmentVariable("USERPROFILE");
         if (profile.isEmpty())

@@ -8,8 +8,8 @@ class TIniReg;
 
 // Settings kept in ini files. A key path Software\Maker\Program\Section opens the section
 // Section (or "@" without one) of Program.ini in the root's folder: "etc" in the program's
-// folder for HKEY_LOCAL_MACHINE, ".tessaline" in the user's profile for HKEY_CURRENT_USER,
-// the current folder for any other root. Changes reach the file when the key is closed.
+// folder (/etc/veskor for the installed program) for HKEY_LOCAL_MACHINE, ".tessaline" in the
+// user's profile for HKEY_CURRENT_USER, the current folder for any other root. Changes reach the file when the key is closed.
 class TIniStorage : public TConfigStorage {
 public:
     TIniStorage();

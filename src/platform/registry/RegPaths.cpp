@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <mutex>
 
@@ -27,6 +28,35 @@ QString RegDataDir()
     }
     const QString dir = QCoreApplication::applicationDirPath();
     return dir.isEmpty() ? QDir::currentPath() : dir;
+}
+
+QString InstalledConfigDir(const QString& programDir)
+{
+    const QDir bin(programDir);
+    const QString entry = QStringLiteral("../share/applications/ru.ormelin.veskor.desktop");
+    if (programDir.isEmpty() || bin.dirName() != QLatin1String("bin")
+        || !QFileInfo(bin.filePath(entry)).isFile())
+        return {};
+    const QString prefix = QFileInfo(bin.filePath(QStringLiteral(".."))).canonicalFilePath();
+    // /usr keeps its configuration in /etc, any other prefix (/usr/local, /opt/...) its own.
+    return (prefix == QLatin1String("/usr") ? QString() : prefix) + QStringLiteral("/etc/veskor");
+}
+
+bool ProgramIsInstalled()
+{
+    {
+        std::lock_guard guard(gLock);
+        if (!gDataDir.isEmpty())
+            return false;
+    }
+    return !InstalledConfigDir(QCoreApplication::applicationDirPath()).isEmpty();
+}
+
+QString MachineConfigDir()
+{
+    if (ProgramIsInstalled())
+        return InstalledConfigDir(QCoreApplication::applicationDirPath());
+    return QDir::cleanPath(RegDataDir() + QStringLiteral("/etc"));
 }
 
 QString UserConfigDir()
@@ -56,7 +86,7 @@ QString RegRootFile(THKey root)
     case HKEY_CURRENT_USER:
         return UserConfigDir() + QStringLiteral("/Ormelin/HKEY_CURRENT_USER.reg");
     case HKEY_LOCAL_MACHINE:
-        return QDir::cleanPath(RegDataDir() + QStringLiteral("/etc/HKEY_LOCAL_MACHINE.reg"));
+        return MachineConfigDir() + QStringLiteral("/HKEY_LOCAL_MACHINE.reg");
     default:
         return {};
     }
