@@ -200,6 +200,11 @@ void TDbQuery::BindParams(QSqlQuery& query) const
         query.addBindValue(value);
 }
 
+QString TDbQuery::Identifier(const QString& name) const
+{
+    return SqlIdentifier(name, fConnection.Dialect());
+}
+
 void TDbQuery::Fail(const QString& what, const QSqlQuery& query) const
 {
     throw EDatabaseError(
@@ -232,7 +237,7 @@ void TDbQuery::Open()
             if (!IsSqlite(fConnection.Dialect())) {
                 const QSqlIndex pk = db.primaryIndex(table);
                 if (pk.count() == 1 && FieldTypeFromMeta(pk.field(0)) == ftInteger)
-                    keyColumn = SqlIdentifier(pk.fieldName(0), fConnection.Dialect());
+                    keyColumn = Identifier(pk.fieldName(0));
             }
             if (!keyColumn.isEmpty() || IsSqlite(fConnection.Dialect()))
                 OpenKeyed(table, keyColumn, m.captured(2));
@@ -262,7 +267,7 @@ QString TDbQuery::SqliteRowKey(
     const QString& table, const QStringList& columns, const QString& declaredKey) const
 {
     if (!declaredKey.isEmpty())
-        return SqlIdentifier(declaredKey, fConnection.Dialect());
+        return Identifier(declaredKey);
     for (const char* name : { "_rowid_", "oid", "rowid" })
         if (!columns.contains(QLatin1String(name), Qt::CaseInsensitive))
             return QLatin1String(name);
@@ -277,12 +282,13 @@ QString TDbQuery::SqliteRowKey(
 void TDbQuery::OpenKeyed(const QString& table, QString keyColumn, const QString& rest)
 {
     QSqlDatabase db = fConnection.Database();
+    const QString tableSql = Identifier(table);
     // Column names and declared types first, so a missing table is reported as such.
     QStringList names;
     std::vector<TFieldType> types;
     if (IsSqlite(fConnection.Dialect())) {
         QSqlQuery info(db);
-        if (!info.exec(QStringLiteral("pragma table_info(%1)").arg(table)))
+        if (!info.exec(QStringLiteral("pragma table_info(%1)").arg(tableSql)))
             Fail(QStringLiteral("Не удалось прочитать описание таблицы %1").arg(table), info);
         QStringList integerKeys, otherKeys;
         while (info.next()) {
@@ -325,7 +331,7 @@ void TDbQuery::OpenKeyed(const QString& table, QString keyColumn, const QString&
     if (names.isEmpty())
         throw EDatabaseError(QStringLiteral("Таблица %1 не найдена в базе данных.").arg(table));
 
-    const QString keySql = QStringLiteral("select %1 from %2%3").arg(keyColumn, table, rest);
+    const QString keySql = QStringLiteral("select %1 from %2%3").arg(keyColumn, tableSql, rest);
     if (fKeyReader) {
         fKeys = fKeyReader(keySql, PositionalValues());
     } else {
@@ -339,7 +345,7 @@ void TDbQuery::OpenKeyed(const QString& table, QString keyColumn, const QString&
         while (keys.next())
             fKeys.push_back(keys.value(0).toLongLong());
     }
-    fTable = table;
+    fTable = tableSql;
     fKeyColumn = keyColumn;
     fKeyed = true;
     BuildFields(names, types);
@@ -787,16 +793,11 @@ void TDbQuery::Post()
         return;
     }
     QSqlDatabase db = fConnection.Database();
-    QSqlDriver* driver = db.driver();
-    auto quoted = [&](const QString& name) {
-        return driver->escapeIdentifier(name, QSqlDriver::FieldName);
-    };
-    const QString table = driver->escapeIdentifier(fTable, QSqlDriver::TableName);
     QStringList columns;
     QVariantList values;
     for (const auto& f : fFields) {
         if (fModifiedColumns[f->Column()]) {
-            columns << quoted(f->FieldName());
+            columns << Identifier(f->FieldName());
             values << StorageValue(fBuffer[f->Column()], f->DataType());
         }
     }
@@ -829,7 +830,7 @@ void TDbQuery::Post()
         for (const QString& c : columns)
             sets << c + QStringLiteral("=?");
         if (!q.prepare(QStringLiteral("update %1 set %2 where %3=?")
-                           .arg(table, sets.join(u','), fKeyColumn)))
+                           .arg(fTable, sets.join(u','), fKeyColumn)))
             Fail(QStringLiteral("Не удалось сохранить запись"), q);
         for (const QVariant& v : values)
             q.addBindValue(v);
@@ -846,7 +847,7 @@ void TDbQuery::Post()
         for (int i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
         QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
-                          .arg(table, columns.join(u','), marks.join(u','));
+                          .arg(fTable, columns.join(u','), marks.join(u','));
         if (returning)
             sql += QStringLiteral(" returning ") + fKeyColumn;
         if (!q.prepare(sql))
@@ -944,9 +945,7 @@ void TDbQuery::Delete()
     }
     if (there) {
         QSqlQuery q(db);
-        if (!q.prepare(QStringLiteral("delete from %1 where %2=?")
-                           .arg(db.driver()->escapeIdentifier(fTable, QSqlDriver::TableName),
-                               fKeyColumn)))
+        if (!q.prepare(QStringLiteral("delete from %1 where %2=?").arg(fTable, fKeyColumn)))
             Fail(QStringLiteral("Не удалось удалить запись"), q);
         q.addBindValue(key);
         if (!q.exec())

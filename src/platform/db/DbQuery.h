@@ -146,6 +146,9 @@ private:
     void BindParams(QSqlQuery& query) const;
     QVariantList PositionalValues() const;
     QVariant StorageValue(const QVariant& value, TFieldType type) const;
+    // Every table and column name a statement of this query writes goes through here, so
+    // that all of them name the same table and column however the name is spelled.
+    QString Identifier(const QString& name) const;
     void SetState(TDataSetState state);
     [[noreturn]] void Fail(const QString& what, const QSqlQuery& query) const;
 
@@ -158,7 +161,7 @@ private:
 
     TDataSetState fState = dsInactive;
     std::vector<std::unique_ptr<TDbField>> fFields;
-    QString fTable;
+    QString fTable; // as the statements write it, quoted when the name needs it
     QString fKeyColumn; // as the query text writes it, quoted when the name needs it
     bool fKeyed = false;
     std::vector<qint64> fKeys; // the result in order; for a loaded query, row numbers
