@@ -150,6 +150,10 @@ private:
     // that all of them name the same table and column however the name is spelled.
     QString Identifier(const QString& name) const;
     void SetState(TDataSetState state);
+    // Post's two ways of writing the changed columns (as the statements write them) and
+    // their values: over the record as read, under the write lock, or as a new record.
+    void PostUpdate(const QStringList& columns, const QVariantList& values);
+    void PostInsert(const QStringList& columns, const QVariantList& values);
     [[noreturn]] void Fail(const QString& what, const QSqlQuery& query) const;
 
     TDbConnection& fConnection;
