@@ -55,6 +55,11 @@ QFont ArialPixels(int pixels)
 
 constexpr int kTopPanelHeight = 63;
 
+// The captions a button and a menu item share.
+const QString kFullTableCaption = QStringLiteral("Полная таблица");
+const QString kReportCaption = QStringLiteral("Отчёт ...");
+const QString kColumnsCaption = QStringLiteral("Настройка ...");
+
 } // namespace
 
 TMainForm::TMainForm(const QString& dataDir, const QString& database, QWidget* parent)
@@ -157,14 +162,14 @@ QWidget* TMainForm::CreateTopPanel()
     top->addWidget(fNavigator);
     top->addSpacing(8);
 
-    fBtnFull = new QPushButton(QStringLiteral("Полная таблица"), panel);
+    fBtnFull = new QPushButton(kFullTableCaption, panel);
     fBtnFull->setObjectName(QStringLiteral("btnFull"));
     fBtnFull->setToolTip(QStringLiteral("Показать все записи в базе"));
     fBtnFull->setStatusTip(fBtnFull->toolTip());
     connect(fBtnFull, &QPushButton::clicked, this, &TMainForm::FullTable);
     top->addWidget(fBtnFull);
 
-    fBtnPrint = new QPushButton(QStringLiteral("Отчёт ..."), panel);
+    fBtnPrint = new QPushButton(kReportCaption, panel);
     fBtnPrint->setObjectName(QStringLiteral("btnPrint"));
     fBtnPrint->setToolTip(QStringLiteral("Печать записей в указанном диапазоне номеров"));
     fBtnPrint->setStatusTip(fBtnPrint->toolTip());
@@ -312,7 +317,7 @@ void TMainForm::CreateTableView()
     fDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(fDBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
-        menu.addAction(QStringLiteral("Настройка ..."), this, &TMainForm::ColumnDialog);
+        menu.addAction(kColumnsCaption, this, &TMainForm::ColumnDialog);
         menu.exec(fDBGrid1->viewport()->mapToGlobal(at));
     });
 }
@@ -320,8 +325,8 @@ void TMainForm::CreateTableView()
 void TMainForm::CreateMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
-    file->addAction(QStringLiteral("Отчёт ..."), this, &TMainForm::ReportCommand);
-    file->addAction(QStringLiteral("Настройка ..."), this, &TMainForm::ColumnDialog);
+    file->addAction(kReportCaption, this, &TMainForm::ReportCommand);
+    file->addAction(kColumnsCaption, this, &TMainForm::ColumnDialog);
     file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("Выход"), this, &QWidget::close);
     exit->setShortcut(QKeySequence(QStringLiteral("Ctrl+X")));
@@ -331,7 +336,7 @@ void TMainForm::CreateMenus()
     save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     edit->addAction(QStringLiteral("Отменить"), this, &TMainForm::Cancel);
     edit->addSeparator();
-    edit->addAction(QStringLiteral("Полная таблица"), this, &TMainForm::FullTable);
+    edit->addAction(kFullTableCaption, this, &TMainForm::FullTable);
     edit->addSeparator();
     edit->addAction(QStringLiteral("Скрутить предыдущий год"), this, &TMainForm::ArchiveCommand);
 
@@ -397,6 +402,12 @@ bool TMainForm::HandOverEdits()
         return false;
     fFilterView->HandOverEdit();
     return true;
+}
+
+void TMainForm::RunPreparedCommand(const std::function<void()>& command)
+{
+    if (PrepareCommand())
+        RunCommand(command);
 }
 
 bool TMainForm::PrepareCommand()
@@ -535,9 +546,7 @@ void TMainForm::ShowErrorBox(const QString& caption, const QString& message)
 
 void TMainForm::ApplyQuery()
 {
-    if (!PrepareCommand())
-        return;
-    RunCommand([this] {
+    RunPreparedCommand([this] {
         TQueryInputs inputs;
         inputs.SearchText = fEdit1->text();
         inputs.FilterRowCount = fFilterView->FilterRowCount();
@@ -548,9 +557,7 @@ void TMainForm::ApplyQuery()
 
 void TMainForm::FullTable()
 {
-    if (!PrepareCommand())
-        return;
-    RunCommand([this] { fQueryBuilder.ApplyFullTable(fJournal); });
+    RunPreparedCommand([this] { fQueryBuilder.ApplyFullTable(fJournal); });
 }
 
 void TMainForm::SortChanged()
@@ -588,9 +595,7 @@ void TMainForm::ShowSortIndicator()
 
 void TMainForm::Post()
 {
-    if (!PrepareCommand())
-        return;
-    RunCommand([this] { fJournal.Post(); });
+    RunPreparedCommand([this] { fJournal.Post(); });
 }
 
 void TMainForm::Cancel()
@@ -602,40 +607,33 @@ void TMainForm::Cancel()
 
 void TMainForm::Refresh()
 {
-    if (!PrepareCommand())
-        return;
-    RunCommand([this] { fJournal.Refresh(); });
+    RunPreparedCommand([this] { fJournal.Refresh(); });
 }
 
 void TMainForm::NavigatorClicked(TNavigatorBar::TButton which)
 {
     TDbQuery& query = fJournal.Query();
-    const bool leavesTheEditor = which != TNavigatorBar::nbDelete
-        && which != TNavigatorBar::nbCancel && which != TNavigatorBar::nbPost
-        && which != TNavigatorBar::nbRefresh;
-    if (leavesTheEditor && !PrepareCommand())
-        return;
     switch (which) {
     case TNavigatorBar::nbFirst:
-        RunCommand([&] { query.First(); });
+        RunPreparedCommand([&] { query.First(); });
         break;
     case TNavigatorBar::nbPrior:
-        RunCommand([&] { query.Prior(); });
+        RunPreparedCommand([&] { query.Prior(); });
         break;
     case TNavigatorBar::nbNext:
-        RunCommand([&] { query.Next(); });
+        RunPreparedCommand([&] { query.Next(); });
         break;
     case TNavigatorBar::nbLast:
-        RunCommand([&] { query.Last(); });
+        RunPreparedCommand([&] { query.Last(); });
         break;
     case TNavigatorBar::nbInsert:
-        RunCommand([&] { query.Insert(); });
+        RunPreparedCommand([&] { query.Insert(); });
         break;
     case TNavigatorBar::nbDelete:
         DeleteRecord();
         break;
     case TNavigatorBar::nbEdit:
-        RunCommand([&] { query.Edit(); });
+        RunPreparedCommand([&] { query.Edit(); });
         break;
     case TNavigatorBar::nbPost:
         Post();
@@ -880,21 +878,16 @@ std::vector<int> TMainForm::SelectedRows() const
     return rows;
 }
 
-bool TMainForm::WritePendingRecord()
-{
-    bool written = false;
-    RunCommand([&] {
-        fJournal.WritePending();
-        written = true;
-    });
-    return written;
-}
-
 void TMainForm::ReportCommand()
 {
     // The report reads the database, so a record being edited is written first: it prints
     // what the journal then holds, never the values from before the edit.
-    if (!PrepareCommand() || !WritePendingRecord())
+    bool written = false;
+    RunPreparedCommand([&] {
+        fJournal.WritePending();
+        written = true;
+    });
+    if (!written)
         return;
     auto* report = new TRptForm(TRptForm::JournalLayout(), fPages);
     // The worker never reads the journal query the user is working in. Selected rows are
@@ -954,9 +947,7 @@ void TMainForm::ColumnDialog() { ShowColumnDialog(*fDBGrid1, this); }
 
 void TMainForm::ArchiveCommand()
 {
-    if (!PrepareCommand())
-        return;
-    RunCommand([this] {
+    RunPreparedCommand([this] {
         TJournalArchive archive(fJournal.Connection());
         // Moving the whole journal away is not undone by a click: it is asked first, and
         // the user is told afterwards where the records went.
@@ -1011,14 +1002,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 bool TMainForm::WriteRecordForClose()
 {
-    TDbQuery& query = fJournal.Query();
-    if (!query.Active() || query.State() == dsBrowse)
-        return true;
     try {
-        if (query.Modified())
-            query.Post();
-        else
-            query.Cancel();
+        fJournal.WritePending();
         return true;
     } catch (const EDatabaseError& e) {
         return CloseWithoutWriting(e.Message());

@@ -123,8 +123,9 @@ private:
     // Before a command: an open cell editor's text goes into the record (false when the
     // record refused it), and a journal archived elsewhere is opened anew.
     bool PrepareCommand();
-    // Writes a record being edited; false (the refusal shown) when the database refused it.
-    bool WritePendingRecord();
+    // How the commands that take the editors' texts into the record start: PrepareCommand
+    // first, the command only when that lets it go on.
+    void RunPreparedCommand(const std::function<void()>& command);
     // The open cell editors' texts go into the record; false when the record refused one.
     bool HandOverEdits();
     // A journal archived elsewhere, a server that came back or a file that may be written

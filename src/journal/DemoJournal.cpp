@@ -27,6 +27,13 @@
 // them to be registered, or the linker leaves them out.
 static void InitDemoResources() { Q_INIT_RESOURCE(data); }
 
+namespace {
+
+const QString kCreateFailed = QStringLiteral("Не удалось создать журнал");
+const QString kCreateFileFailed = QStringLiteral("Не удалось создать журнал %1");
+
+} // namespace
+
 namespace DemoJournal {
 
 namespace {
@@ -98,7 +105,7 @@ namespace {
     {
         if (!q.exec(sql))
             throw EDatabaseError(DbErrorText::Message(
-                QStringLiteral("Не удалось создать журнал"), q.lastError(), true));
+                kCreateFailed, q.lastError(), true));
     }
 
     class TGenerator {
@@ -226,7 +233,7 @@ namespace {
                                             : QVariant(QMetaType(QMetaType::QString)));
             if (!q.exec())
                 throw EDatabaseError(DbErrorText::Message(
-                    QStringLiteral("Не удалось создать журнал"), q.lastError(), true));
+                    kCreateFailed, q.lastError(), true));
         }
     }
 
@@ -249,8 +256,8 @@ void Create(const QString& path, int records, unsigned seed)
         ::close(handle);
     if (rc != 0) {
         QFile::remove(partial);
-        throw EDatabaseError(QStringLiteral("Не удалось создать журнал %1: %2")
-                                 .arg(path, QString::fromLocal8Bit(std::strerror(rc))));
+        throw EDatabaseError(kCreateFileFailed.arg(path) + QStringLiteral(": ")
+            + QString::fromLocal8Bit(std::strerror(rc)));
     }
     const QString name = QStringLiteral("demo-") + QUuid::createUuid().toString();
     {
@@ -258,7 +265,7 @@ void Create(const QString& path, int records, unsigned seed)
         db.setDatabaseName(partial);
         if (!db.open())
             throw EDatabaseError(DbErrorText::Message(
-                QStringLiteral("Не удалось создать журнал %1").arg(path), db.lastError(), true));
+                kCreateFileFailed.arg(path), db.lastError(), true));
         try {
             QSqlQuery q(db);
             Exec(q, QStringLiteral("begin"));
@@ -277,7 +284,7 @@ void Create(const QString& path, int records, unsigned seed)
     QSqlDatabase::removeDatabase(name);
     if (!QFile::rename(partial, path)) {
         QFile::remove(partial);
-        throw EDatabaseError(QStringLiteral("Не удалось создать журнал %1").arg(path));
+        throw EDatabaseError(kCreateFileFailed.arg(path));
     }
 }
 
@@ -313,7 +320,7 @@ void CreateOnServer(TDbConnection& connection, int records, unsigned seed)
     // One transaction for the schema and the records: a failure leaves no half journal.
     if (!db.transaction())
         throw EDatabaseError(DbErrorText::Message(
-            QStringLiteral("Не удалось создать журнал"), db.lastError(), false));
+            kCreateFailed, db.lastError(), false));
     try {
         for (const QString& statement : ServerSchemaStatements())
             Exec(q, statement);
@@ -326,7 +333,7 @@ void CreateOnServer(TDbConnection& connection, int records, unsigned seed)
         const QSqlError error = db.lastError();
         db.rollback();
         throw EDatabaseError(
-            DbErrorText::Message(QStringLiteral("Не удалось создать журнал"), error, false));
+            DbErrorText::Message(kCreateFailed, error, false));
     }
 }
 

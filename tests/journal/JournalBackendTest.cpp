@@ -315,6 +315,34 @@ TEST_P(JournalBackendTest, EditsInsertsAndDeletesReachTheDatabase)
     EXPECT_EQ(Numbers(), QStringList({ "101", "150", "160", "170" }));
 }
 
+// The server lowers a name written bare and keeps the letters of a quoted one: every
+// statement writes the table as the query's text names it, or the records are read from
+// one table and written to another that is not there.
+TEST_P(JournalBackendTest, ATableNamedInCapitalsIsWrittenUnderTheSameName)
+{
+    TDbQuery q(fJournal.Connection());
+    q.SetSQL("select * from ANALYSIS where OBJ_NUM=101");
+    q.Open();
+    // The server's own driver finds no key for a table named so: the query is then read
+    // whole, and read-only.
+    if (GetParam() == bkServer) {
+        EXPECT_FALSE(q.CanModify());
+        return;
+    }
+    ASSERT_TRUE(q.CanModify());
+    q.Edit();
+    q.FieldByName("PATIENT").SetAsWideString("Петров");
+    q.Post();
+    EXPECT_EQ(fStore.Scalar("select PATIENT from analysis where OBJ_NUM=101").toString(),
+              "Петров");
+    q.Append();
+    q.FieldByName("OBJ_NUM").SetAsWideString("171");
+    q.Post();
+    EXPECT_EQ(fStore.Scalar("select count(*) from analysis where OBJ_NUM=171").toInt(), 1);
+    q.Delete();
+    EXPECT_EQ(fStore.Scalar("select count(*) from analysis where OBJ_NUM=171").toInt(), 0);
+}
+
 TEST_P(JournalBackendTest, EveryPathGetsItsDialectAndTheArchiveAnswer)
 {
     fJournal.Start();

@@ -21,6 +21,14 @@ namespace {
 constexpr int kPageSize = 64;
 constexpr size_t kCacheLimit = 8192;
 
+const QString kQueryFailed = QStringLiteral("Ошибка в запросе");
+const QString kDescribeFailed = QStringLiteral("Не удалось прочитать описание таблицы %1");
+const QString kSaveFailed = QStringLiteral("Не удалось сохранить запись");
+const QString kInsertFailed = QStringLiteral("Не удалось добавить запись");
+const QString kDeleteFailed = QStringLiteral("Не удалось удалить запись");
+const QString kNotEditable = QStringLiteral(
+    "Записи этого запроса нельзя изменить: у таблицы нет целочисленного ключа.");
+
 TFieldType FieldTypeFromMeta(const QSqlField& field)
 {
     switch (field.metaType().id()) {
@@ -200,6 +208,11 @@ void TDbQuery::BindParams(QSqlQuery& query) const
         query.addBindValue(value);
 }
 
+QString TDbQuery::Identifier(const QString& name) const
+{
+    return SqlIdentifier(name, fConnection.Dialect());
+}
+
 void TDbQuery::Fail(const QString& what, const QSqlQuery& query) const
 {
     throw EDatabaseError(
@@ -232,7 +245,7 @@ void TDbQuery::Open()
             if (!IsSqlite(fConnection.Dialect())) {
                 const QSqlIndex pk = db.primaryIndex(table);
                 if (pk.count() == 1 && FieldTypeFromMeta(pk.field(0)) == ftInteger)
-                    keyColumn = SqlIdentifier(pk.fieldName(0), fConnection.Dialect());
+                    keyColumn = Identifier(pk.fieldName(0));
             }
             if (!keyColumn.isEmpty() || IsSqlite(fConnection.Dialect()))
                 OpenKeyed(table, keyColumn, m.captured(2));
@@ -262,7 +275,7 @@ QString TDbQuery::SqliteRowKey(
     const QString& table, const QStringList& columns, const QString& declaredKey) const
 {
     if (!declaredKey.isEmpty())
-        return SqlIdentifier(declaredKey, fConnection.Dialect());
+        return Identifier(declaredKey);
     for (const char* name : { "_rowid_", "oid", "rowid" })
         if (!columns.contains(QLatin1String(name), Qt::CaseInsensitive))
             return QLatin1String(name);
@@ -277,13 +290,14 @@ QString TDbQuery::SqliteRowKey(
 void TDbQuery::OpenKeyed(const QString& table, QString keyColumn, const QString& rest)
 {
     QSqlDatabase db = fConnection.Database();
+    const QString tableSql = Identifier(table);
     // Column names and declared types first, so a missing table is reported as such.
     QStringList names;
     std::vector<TFieldType> types;
     if (IsSqlite(fConnection.Dialect())) {
         QSqlQuery info(db);
-        if (!info.exec(QStringLiteral("pragma table_info(%1)").arg(table)))
-            Fail(QStringLiteral("Не удалось прочитать описание таблицы %1").arg(table), info);
+        if (!info.exec(QStringLiteral("pragma table_info(%1)").arg(tableSql)))
+            Fail(kDescribeFailed.arg(table), info);
         QStringList integerKeys, otherKeys;
         while (info.next()) {
             names << info.value(1).toString();
@@ -307,10 +321,10 @@ void TDbQuery::OpenKeyed(const QString& table, QString keyColumn, const QString&
                 "select attname, format_type(atttypid, atttypmod) from pg_attribute "
                 "where attrelid = to_regclass(?) and attnum > 0 and not attisdropped "
                 "order by attnum")))
-            Fail(QStringLiteral("Не удалось прочитать описание таблицы %1").arg(table), info);
+            Fail(kDescribeFailed.arg(table), info);
         info.addBindValue(table);
         if (!info.exec())
-            Fail(QStringLiteral("Не удалось прочитать описание таблицы %1").arg(table), info);
+            Fail(kDescribeFailed.arg(table), info);
         while (info.next()) {
             names << info.value(0).toString();
             types.push_back(FieldTypeFromDeclared(info.value(1).toString()));
@@ -325,21 +339,21 @@ void TDbQuery::OpenKeyed(const QString& table, QString keyColumn, const QString&
     if (names.isEmpty())
         throw EDatabaseError(QStringLiteral("Таблица %1 не найдена в базе данных.").arg(table));
 
-    const QString keySql = QStringLiteral("select %1 from %2%3").arg(keyColumn, table, rest);
+    const QString keySql = QStringLiteral("select %1 from %2%3").arg(keyColumn, tableSql, rest);
     if (fKeyReader) {
         fKeys = fKeyReader(keySql, PositionalValues());
     } else {
         QSqlQuery keys(db);
         keys.setForwardOnly(true);
         if (!keys.prepare(keySql))
-            Fail(QStringLiteral("Ошибка в запросе"), keys);
+            Fail(kQueryFailed, keys);
         BindParams(keys);
         if (!keys.exec())
-            Fail(QStringLiteral("Ошибка в запросе"), keys);
+            Fail(kQueryFailed, keys);
         while (keys.next())
             fKeys.push_back(keys.value(0).toLongLong());
     }
-    fTable = table;
+    fTable = tableSql;
     fKeyColumn = keyColumn;
     fKeyed = true;
     BuildFields(names, types);
@@ -350,10 +364,10 @@ void TDbQuery::OpenLoaded()
     QSqlQuery q(fConnection.Database());
     q.setForwardOnly(true);
     if (!q.prepare(fPositionalSQL))
-        Fail(QStringLiteral("Ошибка в запросе"), q);
+        Fail(kQueryFailed, q);
     BindParams(q);
     if (!q.exec())
-        Fail(QStringLiteral("Ошибка в запросе"), q);
+        Fail(kQueryFailed, q);
     const QSqlRecord rec = q.record();
     QStringList names;
     std::vector<TFieldType> types;
@@ -633,8 +647,7 @@ void TDbQuery::Edit()
     if (fState == dsEdit || fState == dsInsert)
         return;
     if (!fKeyed)
-        throw EDatabaseError(QStringLiteral(
-            "Записи этого запроса нельзя изменить: у таблицы нет целочисленного ключа."));
+        throw EDatabaseError(kNotEditable);
     if (RecordCount() == 0) {
         Append();
         return;
@@ -656,10 +669,10 @@ bool TDbQuery::ReadRowForUpdate(qint64 key, TRow& row) const
     if (fConnection.Dialect() == sdPostgres)
         sql += QStringLiteral(" for update");
     if (!q.prepare(sql))
-        Fail(QStringLiteral("Не удалось сохранить запись"), q);
+        Fail(kSaveFailed, q);
     q.addBindValue(key);
     if (!q.exec())
-        Fail(QStringLiteral("Не удалось сохранить запись"), q);
+        Fail(kSaveFailed, q);
     if (!q.next())
         return false;
     row.assign(size_t(FieldCount()), QVariant());
@@ -720,8 +733,7 @@ void TDbQuery::BeginInsert(int position)
 {
     CheckBrowseMode();
     if (!fKeyed)
-        throw EDatabaseError(QStringLiteral(
-            "Записи этого запроса нельзя изменить: у таблицы нет целочисленного ключа."));
+        throw EDatabaseError(kNotEditable);
     position = std::clamp(position, 0, RecordCount());
     fBuffer.assign(FieldCount(), QVariant());
     fModifiedColumns.assign(FieldCount(), false);
@@ -786,95 +798,99 @@ void TDbQuery::Post()
         }
         return;
     }
-    QSqlDatabase db = fConnection.Database();
-    QSqlDriver* driver = db.driver();
-    auto quoted = [&](const QString& name) {
-        return driver->escapeIdentifier(name, QSqlDriver::FieldName);
-    };
-    const QString table = driver->escapeIdentifier(fTable, QSqlDriver::TableName);
     QStringList columns;
     QVariantList values;
     for (const auto& f : fFields) {
         if (fModifiedColumns[f->Column()]) {
-            columns << quoted(f->FieldName());
+            columns << Identifier(f->FieldName());
             values << StorageValue(fBuffer[f->Column()], f->DataType());
         }
     }
-    QSqlQuery q(db);
-    if (fState == dsEdit) {
-        const qint64 key = fKeys[fRecNo];
-        TWriteLock lock(db, fConnection.Dialect());
-        const bool sqliteCodes = fConnection.Dialect() == sdSqlite;
-        if (lock.Failed())
-            throw EDatabaseError(DbErrorText::Message(
-                QStringLiteral("Не удалось сохранить запись"), lock.Error(), sqliteCodes));
-        // Another workstation may have written the record since it was read here; its
-        // change is not overwritten unseen.
-        TRow now;
-        if (!ReadRowForUpdate(key, now))
-            throw ERecordConflict(QStringLiteral("Запись%1 не сохранена: её уже нет в базе "
-                                                 "данных (возможно, её удалили на другом "
-                                                 "рабочем месте). Изменения можно отменить.")
-                                      .arg(RecordName()),
-                true);
-        if (now != fOriginal)
-            throw ERecordConflict(
-                QStringLiteral("Запись%1 не сохранена: её изменили на другом рабочем месте "
-                               "после того, как она была прочитана здесь. Ваши изменения "
-                               "остались в записи: «Обновить» покажет её вместе с чужими "
-                               "изменениями, после чего её можно сохранить или отменить.")
-                    .arg(RecordName()),
-                false);
-        QStringList sets;
-        for (const QString& c : columns)
-            sets << c + QStringLiteral("=?");
-        if (!q.prepare(QStringLiteral("update %1 set %2 where %3=?")
-                           .arg(table, sets.join(u','), fKeyColumn)))
-            Fail(QStringLiteral("Не удалось сохранить запись"), q);
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        q.addBindValue(key);
-        if (!q.exec())
-            Fail(QStringLiteral("Не удалось сохранить запись"), q);
-        if (!lock.Commit())
-            throw EDatabaseError(DbErrorText::Message(
-                QStringLiteral("Не удалось сохранить запись"), lock.Error(), sqliteCodes));
-        fCache.erase(key);
-    } else {
-        const bool returning = fConnection.Dialect() == sdPostgres;
-        QStringList marks;
-        for (int i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
-                          .arg(table, columns.join(u','), marks.join(u','));
-        if (returning)
-            sql += QStringLiteral(" returning ") + fKeyColumn;
-        if (!q.prepare(sql))
-            Fail(QStringLiteral("Не удалось добавить запись"), q);
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            Fail(QStringLiteral("Не удалось добавить запись"), q);
-        QVariant id;
-        if (returning && q.next())
-            id = q.value(0);
-        else if (fConnection.Dialect() == sdSqliteOdbc) {
-            QSqlQuery last(db);
-            if (last.exec(QStringLiteral("select last_insert_rowid()")) && last.next())
-                id = last.value(0);
-        } else
-            id = q.lastInsertId();
-        if (!id.isValid()) {
-            if (TDbField* keyField = FindField(fKeyColumn))
-                id = fBuffer[keyField->Column()];
-        }
-        fKeys[fRecNo] = id.isValid() ? id.toLongLong() : kNewRecord + 1;
-        fCache.erase(fKeys[fRecNo]);
-    }
+    if (fState == dsEdit)
+        PostUpdate(columns, values);
+    else
+        PostInsert(columns, values);
     fBuffer.clear();
     fModifiedColumns.clear();
     SetState(dsBrowse);
     emit RecordChanged(fRecNo);
+}
+
+void TDbQuery::PostUpdate(const QStringList& columns, const QVariantList& values)
+{
+    QSqlDatabase db = fConnection.Database();
+    const qint64 key = fKeys[fRecNo];
+    TWriteLock lock(db, fConnection.Dialect());
+    const bool sqliteCodes = fConnection.Dialect() == sdSqlite;
+    if (lock.Failed())
+        throw EDatabaseError(DbErrorText::Message(kSaveFailed, lock.Error(), sqliteCodes));
+    // Another workstation may have written the record since it was read here; its
+    // change is not overwritten unseen.
+    TRow now;
+    if (!ReadRowForUpdate(key, now))
+        throw ERecordConflict(QStringLiteral("Запись%1 не сохранена: её уже нет в базе "
+                                             "данных (возможно, её удалили на другом "
+                                             "рабочем месте). Изменения можно отменить.")
+                                  .arg(RecordName()),
+            true);
+    if (now != fOriginal)
+        throw ERecordConflict(
+            QStringLiteral("Запись%1 не сохранена: её изменили на другом рабочем месте "
+                           "после того, как она была прочитана здесь. Ваши изменения "
+                           "остались в записи: «Обновить» покажет её вместе с чужими "
+                           "изменениями, после чего её можно сохранить или отменить.")
+                .arg(RecordName()),
+            false);
+    QStringList sets;
+    for (const QString& c : columns)
+        sets << c + QStringLiteral("=?");
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("update %1 set %2 where %3=?")
+                       .arg(fTable, sets.join(u','), fKeyColumn)))
+        Fail(kSaveFailed, q);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    q.addBindValue(key);
+    if (!q.exec())
+        Fail(kSaveFailed, q);
+    if (!lock.Commit())
+        throw EDatabaseError(DbErrorText::Message(kSaveFailed, lock.Error(), sqliteCodes));
+    fCache.erase(key);
+}
+
+void TDbQuery::PostInsert(const QStringList& columns, const QVariantList& values)
+{
+    QSqlDatabase db = fConnection.Database();
+    const bool returning = fConnection.Dialect() == sdPostgres;
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                      .arg(fTable, columns.join(u','), marks.join(u','));
+    if (returning)
+        sql += QStringLiteral(" returning ") + fKeyColumn;
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        Fail(kInsertFailed, q);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        Fail(kInsertFailed, q);
+    QVariant id;
+    if (returning && q.next())
+        id = q.value(0);
+    else if (fConnection.Dialect() == sdSqliteOdbc) {
+        QSqlQuery last(db);
+        if (last.exec(QStringLiteral("select last_insert_rowid()")) && last.next())
+            id = last.value(0);
+    } else
+        id = q.lastInsertId();
+    if (!id.isValid()) {
+        if (TDbField* keyField = FindField(fKeyColumn))
+            id = fBuffer[keyField->Column()];
+    }
+    fKeys[fRecNo] = id.isValid() ? id.toLongLong() : kNewRecord + 1;
+    fCache.erase(fKeys[fRecNo]);
 }
 
 void TDbQuery::Cancel()
@@ -910,8 +926,7 @@ void TDbQuery::Delete()
     if (RecordCount() == 0)
         throw EDatabaseError(QStringLiteral("Нет записи для удаления."));
     if (!fKeyed)
-        throw EDatabaseError(QStringLiteral(
-            "Записи этого запроса нельзя изменить: у таблицы нет целочисленного ключа."));
+        throw EDatabaseError(kNotEditable);
     const qint64 key = fKeys[fRecNo];
     // What the user saw when deciding to delete: the record as read, or as a refused delete
     // has just shown it.
@@ -929,7 +944,7 @@ void TDbQuery::Delete()
     TWriteLock lock(db, fConnection.Dialect());
     if (lock.Failed())
         throw EDatabaseError(DbErrorText::Message(
-            QStringLiteral("Не удалось удалить запись"), lock.Error(), sqliteCodes));
+            kDeleteFailed, lock.Error(), sqliteCodes));
     // Another workstation's newer change does not go with the record unseen.
     TRow now;
     const bool there = ReadRowForUpdate(key, now);
@@ -944,16 +959,14 @@ void TDbQuery::Delete()
     }
     if (there) {
         QSqlQuery q(db);
-        if (!q.prepare(QStringLiteral("delete from %1 where %2=?")
-                           .arg(db.driver()->escapeIdentifier(fTable, QSqlDriver::TableName),
-                               fKeyColumn)))
-            Fail(QStringLiteral("Не удалось удалить запись"), q);
+        if (!q.prepare(QStringLiteral("delete from %1 where %2=?").arg(fTable, fKeyColumn)))
+            Fail(kDeleteFailed, q);
         q.addBindValue(key);
         if (!q.exec())
-            Fail(QStringLiteral("Не удалось удалить запись"), q);
+            Fail(kDeleteFailed, q);
         if (!lock.Commit())
             throw EDatabaseError(DbErrorText::Message(
-                QStringLiteral("Не удалось удалить запись"), lock.Error(), sqliteCodes));
+                kDeleteFailed, lock.Error(), sqliteCodes));
     }
     // A record deleted elsewhere meanwhile simply leaves the view as well.
     fBuffer.clear();

@@ -146,7 +146,14 @@ private:
     void BindParams(QSqlQuery& query) const;
     QVariantList PositionalValues() const;
     QVariant StorageValue(const QVariant& value, TFieldType type) const;
+    // Every table and column name a statement of this query writes goes through here, so
+    // that all of them name the same table and column however the name is spelled.
+    QString Identifier(const QString& name) const;
     void SetState(TDataSetState state);
+    // Post's two ways of writing the changed columns (as the statements write them) and
+    // their values: over the record as read, under the write lock, or as a new record.
+    void PostUpdate(const QStringList& columns, const QVariantList& values);
+    void PostInsert(const QStringList& columns, const QVariantList& values);
     [[noreturn]] void Fail(const QString& what, const QSqlQuery& query) const;
 
     TDbConnection& fConnection;
@@ -158,7 +165,7 @@ private:
 
     TDataSetState fState = dsInactive;
     std::vector<std::unique_ptr<TDbField>> fFields;
-    QString fTable;
+    QString fTable; // as the statements write it, quoted when the name needs it
     QString fKeyColumn; // as the query text writes it, quoted when the name needs it
     bool fKeyed = false;
     std::vector<qint64> fKeys; // the result in order; for a loaded query, row numbers
