@@ -591,6 +591,9 @@ private:
     void MoveCaretVertically(int Direction, bool Extend);
     bool EditSessionLive() const;
     void BeginEditStep();
+    // Empties the open editor as one edit step; the control's own editor
+    // window starts over with WindowText instead.
+    void ClearEditorAsEditStep(const QString& WindowText);
     void EndEditor(bool Write);
     bool EditorKeyDown(int& Key, TShiftState Shift);
     // The movement keys with the editor open: they move its caret or leave it.

@@ -179,14 +179,8 @@ bool TGridObject::CommandKeyDown(int& Key, TShiftState Shift)
     case vkBack:
     case vkProcessKey:
         ShowEditor();
-        if (IsInternalEditorOpen() && fCanWrite) {
-            // Emptying the text is an edit: the record taken first lets
-            // Ctrl+Z bring the old text back.
-            BeginEditStep();
-            const QRect Old = EditorRect();
-            fEditor.SetText(QString());
-            EditorChanged(Old);
-        }
+        if (IsInternalEditorOpen())
+            ClearEditorAsEditStep(QString());
         return true;
     case vkReturn:
     case vkF2: ShowEditor(); return true;
@@ -442,23 +436,30 @@ bool TGridObject::KeyPress(QChar& Key)
         ShowEditor();
         if (!fEditorMode)
             return false;
-        if (fCanWrite) {
-            BeginEditStep();
-            if (fInternalEditor) {
-                const QRect Old = EditorRect();
-                fEditor.SetText(QString());
-                EditorChanged(Old);
-            } else if (fGridControl) {
-                fGridControl->ShowEditorWindow(
-                    GetTextRect(fEditCell.Col, fEditCell.Row).adjusted(0, 0, 1, 1), QString(Key));
-            }
-        }
+        ClearEditorAsEditStep(QString(Key));
         fStartEditor = true;
         if (!fInternalEditor)
             return true;
     }
     InsertText(QString(Key));
     return true;
+}
+
+void TGridObject::ClearEditorAsEditStep(const QString& WindowText)
+{
+    if (!fCanWrite)
+        return;
+    // Emptying the text is an edit: the record taken first lets Ctrl+Z
+    // bring the old text back.
+    BeginEditStep();
+    if (fInternalEditor) {
+        const QRect Old = EditorRect();
+        fEditor.SetText(QString());
+        EditorChanged(Old);
+    } else if (fGridControl) {
+        fGridControl->ShowEditorWindow(
+            GetTextRect(fEditCell.Col, fEditCell.Row).adjusted(0, 0, 1, 1), WindowText);
+    }
 }
 
 bool TGridObject::KeyUp(int Key, TShiftState)
