@@ -1,3 +1,4 @@
+// Holds Tfp; its file says what it is (the formula parser), which the short class name does not.
 #pragma once
 
 #include <QStringView>
