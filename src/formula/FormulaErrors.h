@@ -1,18 +1,15 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "core/ProgramError.h"
 
 // A failure inside the formula machinery; it never leaves a formula, whose
 // value becomes the empty text instead.
-class EFormulaError : public std::runtime_error {
+class EFormulaError : public EProgramError {
 public:
     explicit EFormulaError(const QString& Message)
-        : std::runtime_error(Message.toStdString())
+        : EProgramError(Message)
     {
     }
-    QString Message() const { return QString::fromUtf8(what()); }
 };
 
 // A cell asked to calculate while its own calculation is in progress.
@@ -20,14 +17,6 @@ class ECyclicalReference : public EFormulaError {
 public:
     ECyclicalReference()
         : EFormulaError(QStringLiteral("Cyclical reference"))
-    {
-    }
-};
-
-class EInvalidArgument : public EFormulaError {
-public:
-    EInvalidArgument()
-        : EFormulaError(QStringLiteral("Invalid argument"))
     {
     }
 };

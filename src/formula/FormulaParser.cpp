@@ -141,96 +141,129 @@ bool Tfp::ScanToken(qint32 Level)
         return false;
     fStart = fStop;
     fOperator = 0;
-
-    // After an operand every level from 1 down asks about the same position
-    // until one takes the operator there; the keyword is read once for all,
-    // and a registered name answers every other level at once.
-    if (fScanAt != fStart) {
-        fScanAt = fStart;
-        fScanLength = fList.ScanKeyword(TermAt(fStart), fScanKeyword);
-        fScanPriority = fScanKeyword ? fScanKeyword->Priority() : 0;
-        fScanLeavesLevels = fScanKeyword
-            && (IsOperatorSymbol(fFormula[fStart]) || IsIdentifierEnd(fStart + fScanLength));
-    }
-    const TFunctionIdentifier* Keyword = fScanKeyword;
+    ReadKeywordOnce();
     if (ElsewhereAt(Level))
         return false;
     fStop = fStart + fScanLength;
 
-    bool Accepted = false;
-    bool AsIdentifier = false;
-    if (Keyword) {
-        if (!IsOperatorSymbol(fFormula[fStart]) && !IsIdentifierEnd(fStop)) {
-            // "PIE" is a name of its own, not the constant followed by "E".
-            fStop = fStart;
-            AsIdentifier = true;
-        } else if (Keyword->Priority() == Level) {
-            Accepted = true;
-            fOperator = Keyword->ID();
-        } else {
-            fStop = fStart;
-        }
-    } else {
-        fStop = fStart;
-        AsIdentifier = true;
-    }
-
+    TScanResult Scan = MatchKeyword(Level);
     bool ClosingQuote = false;
-    if (Level == 1 && !Accepted) {
-        const QChar C = fFormula[fStart];
-        const QChar ListSeparator = FormulaSeparators().List;
-        if (C == u'"') {
-            ++fStart;
-            fStop = fStart;
-            while (!AtEnd(fStop) && fFormula[fStop] != u'"')
-                ++fStop;
-            ClosingQuote = !AtEnd(fStop);
-            Accepted = true;
-        } else if (C == u'(') {
-            fStop = fStart + 1;
-            const bool WasStart = fStartToken;
-            const qint64 Before = fTokenCount;
-            ParseGroup();
-            // An empty pair, as in ROW(), must not leave the flag that the
-            // list inside set: the operator after it would start a new list
-            // element instead of taking the call as its left operand.
-            fStartToken = fTokenCount == Before ? WasStart : false;
-            AsIdentifier = false;
-        } else if (C == u')') {
-            fStart = fStop = fStart + 1;
-            fSeparationState = false;
-            fTerminated = true;
-            AsIdentifier = false;
-        } else if (IsDigit(C)) {
-            ScanNumber();
-            Accepted = true;
-        } else if (C == ListSeparator) {
-            fStart = fStop = fStart + 1;
-            fStartToken = true;
-            fTerminated = true;
-            AsIdentifier = false;
-        }
-    }
-    if (!Accepted && AsIdentifier) {
-        const QChar C = fFormula[fStart];
-        if (C != u'(' && C != u')' && C != FormulaSeparators().List) {
-            ScanIdentifier();
-            Accepted = fStop > fStart;
-        }
-    }
+    if (Level == 1 && Scan != srTaken)
+        Scan = ScanOperandToken(Scan, ClosingQuote);
+    if (Scan == srIdentifier)
+        Scan = ScanIdentifierToken();
+    ReportToken(Level, Scan == srTaken, ClosingQuote);
+    return Scan == srTaken;
+}
 
+void Tfp::ReadKeywordOnce()
+{
+    // After an operand every level from 1 down asks about the same position
+    // until one takes the operator there; the keyword is read once for all,
+    // and a registered name answers every other level at once.
+    if (fScanAt == fStart)
+        return;
+    fScanAt = fStart;
+    fScanLength = fList.ScanKeyword(TermAt(fStart), fScanKeyword);
+    fScanPriority = fScanKeyword ? fScanKeyword->Priority() : 0;
+    fScanLeavesLevels = fScanKeyword
+        && (IsOperatorSymbol(fFormula[fStart]) || IsIdentifierEnd(fStart + fScanLength));
+}
+
+Tfp::TScanResult Tfp::MatchKeyword(qint32 Level)
+{
+    const TFunctionIdentifier* Keyword = fScanKeyword;
+    if (!Keyword) {
+        fStop = fStart;
+        return srIdentifier;
+    }
+    if (!IsOperatorSymbol(fFormula[fStart]) && !IsIdentifierEnd(fStop)) {
+        // "PIE" is a name of its own, not the constant followed by "E".
+        fStop = fStart;
+        return srIdentifier;
+    }
+    if (Keyword->Priority() == Level) {
+        fOperator = Keyword->ID();
+        return srTaken;
+    }
+    fStop = fStart;
+    return srNone;
+}
+
+Tfp::TScanResult Tfp::ScanOperandToken(TScanResult Scan, bool& ClosingQuote)
+{
+    const QChar C = fFormula[fStart];
+    if (C == u'"') {
+        ScanString(ClosingQuote);
+        return srTaken;
+    }
+    if (C == u'(') {
+        ScanBracketGroup();
+        return srNone;
+    }
+    if (C == u')') {
+        fStart = fStop = fStart + 1;
+        fSeparationState = false;
+        fTerminated = true;
+        return srNone;
+    }
+    if (IsDigit(C)) {
+        ScanNumber();
+        return srTaken;
+    }
+    if (C == FormulaSeparators().List) {
+        fStart = fStop = fStart + 1;
+        fStartToken = true;
+        fTerminated = true;
+        return srNone;
+    }
+    return Scan;
+}
+
+void Tfp::ScanString(bool& ClosingQuote)
+{
+    ++fStart;
+    fStop = fStart;
+    while (!AtEnd(fStop) && fFormula[fStop] != u'"')
+        ++fStop;
+    ClosingQuote = !AtEnd(fStop);
+}
+
+void Tfp::ScanBracketGroup()
+{
+    fStop = fStart + 1;
+    const bool WasStart = fStartToken;
+    const qint64 Before = fTokenCount;
+    ParseGroup();
+    // An empty pair, as in ROW(), must not leave the flag that the
+    // list inside set: the operator after it would start a new list
+    // element instead of taking the call as its left operand.
+    fStartToken = fTokenCount == Before ? WasStart : false;
+}
+
+Tfp::TScanResult Tfp::ScanIdentifierToken()
+{
+    const QChar C = fFormula[fStart];
+    if (C == u'(' || C == u')' || C == FormulaSeparators().List)
+        return srNone;
+    ScanIdentifier();
+    return fStop > fStart ? srTaken : srNone;
+}
+
+void Tfp::ReportToken(qint32 Level, bool Accepted, bool ClosingQuote)
+{
     fPosition = qint32(fStart + 1);
     fCount = qint32(fStop - fStart);
     fLevel = Level + 7 * fBracketCount - 2;
-    if (Accepted) {
-        ++fTokenCount;
-        if (fOnToken)
-            fOnToken(*this, TermAt(fStart), fPosition, fCount, fOperator, fLevel, fStartToken);
-        fStartToken = false;
-        if (ClosingQuote)
-            ++fStop;
-    }
-    return Accepted;
+    if (!Accepted)
+        return;
+    ++fTokenCount;
+    if (fOnToken)
+        fOnToken(*this, TermAt(fStart), fPosition, fCount, fOperator, fLevel, fStartToken);
+    fStartToken = false;
+    // The closing quote is stepped over after the event, which reports the text inside.
+    if (ClosingQuote)
+        ++fStop;
 }
 
 void Tfp::ScanNumber()

@@ -1,3 +1,4 @@
+// Holds Tfp; its file says what it is (the formula parser), which the short class name does not.
 #pragma once
 
 #include <QStringView>
@@ -42,7 +43,19 @@ private:
     void ParseList();
     void ParseLevel(qint32 Level);
     void ParseOperand(qint32 Level);
+    // Reads one token at the given precedence level and reports it; false
+    // when the level takes nothing there.
     bool ScanToken(qint32 Level);
+    // What a token kind's scan found: a token, a name still to read, or nothing.
+    enum TScanResult { srTaken, srIdentifier, srNone };
+    void ReadKeywordOnce();
+    TScanResult MatchKeyword(qint32 Level);
+    // The operands only level 1 reads: strings, brackets, numbers and separators.
+    TScanResult ScanOperandToken(TScanResult Scan, bool& ClosingQuote);
+    void ScanString(bool& ClosingQuote);
+    void ScanBracketGroup();
+    TScanResult ScanIdentifierToken();
+    void ReportToken(qint32 Level, bool Accepted, bool ClosingQuote);
     void ScanNumber();
     void ScanIdentifier();
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/GridCell.h"
+#include "core/OperationState.h"
 #include "formula/CalcValue.h"
 #include "formula/TokenArena.h"
 #include "formula/TokenList.h"
-#include "grid/model/GridCell.h"
-#include "grid/model/OperationState.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/GridCell.h"
 #include "grid/RangeIndex.h"
 #include "grid/RegionIdTable.h"
-#include "grid/model/GridCell.h"
 
 #include <QString>
 #include <QVarLengthArray>

@@ -575,6 +575,8 @@ private:
     // relative form.
     bool ResolveRegionName(
         const QString& AName, TGridCell ACurrent, QString* RCName, TGridRegion& Coord) const;
+    // The region normalised and cut to the grid's data cells.
+    TGridRegion ClampedToArea(TGridRegion R) const;
     // Editing helpers (GridObjectEdit.cpp).
     struct TEditorLayout;
     void SyncEditor() const;
@@ -589,9 +591,34 @@ private:
     void MoveCaretVertically(int Direction, bool Extend);
     bool EditSessionLive() const;
     void BeginEditStep();
+    // Empties the open editor as one edit step; the control's own editor
+    // window starts over with WindowText instead.
+    void ClearEditorAsEditStep(const QString& WindowText);
     void EndEditor(bool Write);
     bool EditorKeyDown(int& Key, TShiftState Shift);
+    // The movement keys with the editor open: they move its caret or leave it.
+    bool EditorCaretKeyDown(int Key, TShiftState Shift);
+    bool EditorCtrlKeyDown(int Key, bool Alt);
+    // Closes the editor, writing its text, and moves as the key would without it.
+    bool LeaveEditor(int Key, TShiftState Shift);
+    // Deletes the selection or the character before or after the caret as one edit step.
+    void DeleteInEditor(bool Before);
     bool Navigate(int Key, TShiftState Shift);
+    // Where a navigation key leads: the cell it moves to and the scroll
+    // position it asks for; both are clamped to the grid when applied.
+    struct TNavigationMove {
+        TGridCell Target;
+        TGridCell First;
+    };
+    qint32 PageRows() const;
+    TGridCell FirstVisibleDataCell() const;
+    TGridCell LastVisibleDataCell() const;
+    void CtrlNavigationTarget(int Key, TNavigationMove& Move) const;
+    // False when Tab leaves the grid for the next control.
+    bool PlainNavigationTarget(int Key, bool Back, TGridCell From, TNavigationMove& Move);
+    bool TabTarget(bool Back, TGridCell From, TGridCell& Target);
+    // Moves the current cell or extends the selection once, then scrolls.
+    void ApplyNavigation(TGridCell From, TNavigationMove Move, bool Extending);
     // The scroll position nearest to First that shows Target whole.
     TGridCell ScrollToShow(TGridCell First, TGridCell Target) const;
     bool CommandKeyDown(int& Key, TShiftState Shift);
@@ -657,6 +684,14 @@ private:
     bool ButtonHit(TGridCell Cell, qint32 X, qint32 Y);
     void UpdateActiveCell(qint32 X, qint32 Y);
     void PressSelect(TGridCell ACurrent, const TGridRegion& Region, TGridCell AAnchor, bool Add);
+    // The steps of a press, in the order MouseDown tries them; those answering
+    // a bool return true when they took the press.
+    bool DoubleClickAt(qint32 X, qint32 Y, TGridCell Cell);
+    bool PressInEditor(qint32 X, qint32 Y, bool Extend);
+    bool PressStartsDrag(qint32 X, qint32 Y, TGridCell Cell, bool Focusing);
+    void BeginHeadMoving(TGridState State);
+    // Selects or focuses what the press hit: a cell, a whole column or row, or everything.
+    void PressOnCells(qint32 X, qint32 Y, TGridCell Cell, TShiftState Shift);
     void StartSizing(const TSizingHit& Hit, bool Focusing);
     void MoveSizing(qint32 X, qint32 Y);
     void EndSizing();

@@ -16,6 +16,20 @@ bool IsMovementKey(int Key)
         || Key == vkNext || Key == vkHome || Key == vkEnd;
 }
 
+TGridCellExitKey ExitKeyOf(int Key)
+{
+    switch (Key) {
+    case vkPrior: return gcekPageUp;
+    case vkNext: return gcekPageDown;
+    case vkHome: return gcekHome;
+    case vkEnd: return gcekEnd;
+    case vkLeft: return gcekLeft;
+    case vkRight: return gcekRight;
+    case vkUp: return gcekUp;
+    default: return gcekDown;
+    }
+}
+
 // Characters that never type: they are commands or nothing.
 bool IsControlChar(char16_t C) { return C < 0x20 || C == 0x7F; }
 
@@ -47,36 +61,14 @@ bool TGridObject::KeyDown(int& Key, TShiftState Shift)
 
 bool TGridObject::EditorKeyDown(int& Key, TShiftState Shift)
 {
+    SyncEditor();
+    if (IsMovementKey(Key))
+        return EditorCaretKeyDown(Key, Shift);
     const bool Ctrl = Shift.Contains(ssCtrl);
     const bool Extend = Shift.Contains(ssShift);
     const bool Alt = Shift.Contains(ssAlt);
-    SyncEditor();
-    // Keys in CellExitKeys leave an editor that typing opened; an editor
-    // opened on purpose keeps them for its caret.
-    auto Exits = [&](TGridCellExitKey K) { return fStartEditor && fCellExitKeys.Contains(K); };
-    auto Leave = [&] {
-        HideEditor();
-        return Navigate(Key, Shift);
-    };
-    auto Delete = [&](bool Before) {
-        if (!fCanWrite)
-            return;
-        const TCharPos Caret = fEditor.Clamp(fEditor.CaretPos());
-        const bool Something = fEditor.HasSelection()
-            || !((Before ? fEditor.PrevChar(Caret) : fEditor.NextChar(Caret)) == Caret);
-        if (!Something)
-            return;
-        BeginEditStep();
-        const QRect Old = EditorRect();
-        if (Before)
-            fEditor.DeleteBefore();
-        else
-            fEditor.DeleteAfter();
-        fTextOrigin = QPoint();
-        EditorChanged(Old);
-    };
     switch (Key) {
-    case vkBack: Delete(true); return true;
+    case vkBack: DeleteInEditor(true); return true;
     case vkReturn:
         if (Alt)
             InsertText(QStringLiteral("\r\n"));
@@ -88,45 +80,7 @@ bool TGridObject::EditorKeyDown(int& Key, TShiftState Shift)
         // Tab finishes the entry as it would move without the editor.
         if (Alt || Ctrl)
             return false;
-        return Leave();
-    case vkPrior:
-    case vkNext:
-        if (Exits(Key == vkPrior ? gcekPageUp : gcekPageDown))
-            return Leave();
-        return true;
-    case vkHome:
-    case vkEnd:
-        if (Exits(Key == vkHome ? gcekHome : gcekEnd))
-            return Leave();
-        if (Key == vkHome)
-            MoveCaret(
-                Ctrl ? fEditor.TextStart() : fEditor.LineStart(fEditor.CaretPos()), Extend, true);
-        else
-            MoveCaret(Ctrl ? fEditor.TextEnd() : fEditor.LineEnd(fEditor.CaretPos()), Extend, true);
-        return true;
-    case vkLeft:
-        if (Exits(gcekLeft))
-            return Leave();
-        MoveCaret(fEditor.PrevChar(fEditor.CaretPos()), Extend, true);
-        return true;
-    case vkRight:
-        if (Exits(gcekRight))
-            return Leave();
-        MoveCaret(fEditor.NextChar(fEditor.CaretPos()), Extend, true);
-        return true;
-    case vkUp:
-        if (Exits(gcekUp))
-            return Leave();
-        MoveCaretVertically(-1, Extend);
-        return true;
-    case vkDown:
-        if (Exits(gcekDown))
-            return Leave();
-        if (Alt)
-            OpenDropList(fEditCell);
-        else
-            MoveCaretVertically(1, Extend);
-        return true;
+        return LeaveEditor(Key, Shift);
     case vkInsert:
         if (Ctrl)
             CopyToClipboard();
@@ -136,28 +90,84 @@ bool TGridObject::EditorKeyDown(int& Key, TShiftState Shift)
     case vkDelete:
         if (Extend)
             CopyToClipboard();
-        Delete(false);
+        DeleteInEditor(false);
         return true;
     default: break;
     }
-    if (Ctrl) {
-        switch (Key) {
-        case vkA: SelectAllEditorText(); return true;
-        case vkC: CopyToClipboard(); return true;
-        case vkV: PasteFromClipboard(Alt); return true;
-        case vkX:
-            CopyToClipboard();
-            if (fEditor.HasSelection())
-                Delete(false);
-            return true;
-        case vkZ:
-            if (fUndoEnabled)
-                fUndoList->Undo();
-            return true;
-        default: break;
-        }
+    return Ctrl && EditorCtrlKeyDown(Key, Alt);
+}
+
+bool TGridObject::EditorCaretKeyDown(int Key, TShiftState Shift)
+{
+    const bool Ctrl = Shift.Contains(ssCtrl);
+    const bool Extend = Shift.Contains(ssShift);
+    // Keys in CellExitKeys leave an editor that typing opened; an editor
+    // opened on purpose keeps them for its caret.
+    if (fStartEditor && fCellExitKeys.Contains(ExitKeyOf(Key)))
+        return LeaveEditor(Key, Shift);
+    switch (Key) {
+    case vkHome:
+        MoveCaret(Ctrl ? fEditor.TextStart() : fEditor.LineStart(fEditor.CaretPos()), Extend, true);
+        break;
+    case vkEnd:
+        MoveCaret(Ctrl ? fEditor.TextEnd() : fEditor.LineEnd(fEditor.CaretPos()), Extend, true);
+        break;
+    case vkLeft: MoveCaret(fEditor.PrevChar(fEditor.CaretPos()), Extend, true); break;
+    case vkRight: MoveCaret(fEditor.NextChar(fEditor.CaretPos()), Extend, true); break;
+    case vkUp: MoveCaretVertically(-1, Extend); break;
+    case vkDown:
+        if (Shift.Contains(ssAlt))
+            OpenDropList(fEditCell);
+        else
+            MoveCaretVertically(1, Extend);
+        break;
+    default: break;
     }
-    return false;
+    return true;
+}
+
+bool TGridObject::EditorCtrlKeyDown(int Key, bool Alt)
+{
+    switch (Key) {
+    case vkA: SelectAllEditorText(); return true;
+    case vkC: CopyToClipboard(); return true;
+    case vkV: PasteFromClipboard(Alt); return true;
+    case vkX:
+        CopyToClipboard();
+        if (fEditor.HasSelection())
+            DeleteInEditor(false);
+        return true;
+    case vkZ:
+        if (fUndoEnabled)
+            fUndoList->Undo();
+        return true;
+    default: return false;
+    }
+}
+
+bool TGridObject::LeaveEditor(int Key, TShiftState Shift)
+{
+    HideEditor();
+    return Navigate(Key, Shift);
+}
+
+void TGridObject::DeleteInEditor(bool Before)
+{
+    if (!fCanWrite)
+        return;
+    const TCharPos Caret = fEditor.Clamp(fEditor.CaretPos());
+    const bool Something = fEditor.HasSelection()
+        || !((Before ? fEditor.PrevChar(Caret) : fEditor.NextChar(Caret)) == Caret);
+    if (!Something)
+        return;
+    BeginEditStep();
+    const QRect Old = EditorRect();
+    if (Before)
+        fEditor.DeleteBefore();
+    else
+        fEditor.DeleteAfter();
+    fTextOrigin = QPoint();
+    EditorChanged(Old);
 }
 
 bool TGridObject::CommandKeyDown(int& Key, TShiftState Shift)
@@ -169,14 +179,8 @@ bool TGridObject::CommandKeyDown(int& Key, TShiftState Shift)
     case vkBack:
     case vkProcessKey:
         ShowEditor();
-        if (IsInternalEditorOpen() && fCanWrite) {
-            // Emptying the text is an edit: the record taken first lets
-            // Ctrl+Z bring the old text back.
-            BeginEditStep();
-            const QRect Old = EditorRect();
-            fEditor.SetText(QString());
-            EditorChanged(Old);
-        }
+        if (IsInternalEditorOpen())
+            ClearEditorAsEditStep(QString());
         return true;
     case vkReturn:
     case vkF2: ShowEditor(); return true;
@@ -246,107 +250,131 @@ bool TGridObject::Navigate(int Key, TShiftState Shift)
     if (Extending && fRowSelect)
         return true;
     const TGridCell From = Extending ? fAnchor : fCurrent;
-    const TGridCell Last = GetLastVisible();
+    TNavigationMove Move { From, fFirst };
+    if (Ctrl)
+        CtrlNavigationTarget(Key, Move);
+    else if (!PlainNavigationTarget(Key, Shift.Contains(ssShift), From, Move))
+        return false;
+    ApplyNavigation(From, Move, Extending);
+    return true;
+}
+
+qint32 TGridObject::PageRows() const
+{
     // A page is the rows shown whole, whether a row below them is cut off or the grid ends.
+    const TGridCell Last = GetLastVisible();
     qint32 Page = 0;
     for (qint32 R = TopRow(); R <= Last.Row; ++R)
         Page += GetRowVisible(R) ? 1 : 0;
-    Page = std::max(1, Page);
-    TGridCell NewFirst = fFirst;
-    TGridCell Target = From;
-    const qint32 FirstCol = NearestVisible(FixedCols(), 1, true);
-    const qint32 FirstRow = NearestVisible(FixedRows(), 1, false);
-    const qint32 LastCol = NearestVisible(fArea.LastCol, -1, true);
-    const qint32 LastRow = NearestVisible(fArea.LastRow, -1, false);
-    if (Ctrl) {
-        switch (Key) {
-        case vkPrior: Target.Row = fFirst.Row; break;
-        case vkNext: Target.Row = std::max(fFirst.Row, Last.Row); break;
-        case vkHome:
-            NewFirst = { FirstCol, FirstRow };
-            Target = NewFirst;
-            break;
-        case vkEnd: Target = { LastCol, LastRow }; break;
-        case vkLeft: NewFirst.Col = StepVisibleCol(fFirst.Col, -1); break;
-        case vkUp: NewFirst.Row = StepVisibleRow(fFirst.Row, -1); break;
-        case vkRight: NewFirst.Col = StepVisibleCol(fFirst.Col, 1); break;
-        case vkDown: NewFirst.Row = StepVisibleRow(fFirst.Row, 1); break;
-        default: break;
-        }
-    } else {
-        switch (Key) {
-        case vkTab: {
-            const bool Back = Shift.Contains(ssShift);
-            const qint32 C = StepVisibleCol(From.Col, Back ? -1 : 1);
-            if (C != From.Col) {
-                Target.Col = C;
-                break;
-            }
-            const qint32 R = StepVisibleRow(From.Row, Back ? -1 : 1);
-            if (R != From.Row) {
-                Target = { Back ? LastCol : FirstCol, R };
-                break;
-            }
-            // Past the last cell: the focus may go on to the next control.
-            fTabStop = true;
-            if (fGridControl && fGridControl->IsTabStop())
-                return false;
-            Target = Back ? TGridCell { LastCol, LastRow } : TGridCell { FirstCol, FirstRow };
-            break;
-        }
-        case vkPrior:
-            NewFirst.Row = StepVisibleRow(fFirst.Row, -Page);
-            Target.Row = StepVisibleRow(From.Row, -Page);
-            break;
-        case vkNext:
-            NewFirst.Row = StepVisibleRow(fFirst.Row, Page);
-            Target.Row = StepVisibleRow(From.Row, Page);
-            break;
-        case vkHome: Target.Col = FirstCol; break;
-        case vkEnd: Target.Col = LastCol; break;
-        case vkLeft:
-            Target.Col = GetColVisible(From.Col) ? StepVisibleCol(From.Col, -1)
-                                                 : NearestVisible(From.Col, -1, true);
-            break;
-        case vkRight:
-            Target.Col = GetColVisible(From.Col) ? StepVisibleCol(From.Col, 1)
-                                                 : NearestVisible(From.Col, 1, true);
-            break;
-        case vkUp:
-            Target.Row = GetRowVisible(From.Row) ? StepVisibleRow(From.Row, -1)
-                                                 : NearestVisible(From.Row, -1, false);
-            break;
-        case vkDown:
-            Target.Row = GetRowVisible(From.Row) ? StepVisibleRow(From.Row, 1)
-                                                 : NearestVisible(From.Row, 1, false);
-            break;
-        default: break;
-        }
+    return std::max(1, Page);
+}
+
+TGridCell TGridObject::FirstVisibleDataCell() const
+{
+    return { NearestVisible(FixedCols(), 1, true), NearestVisible(FixedRows(), 1, false) };
+}
+
+TGridCell TGridObject::LastVisibleDataCell() const
+{
+    return { NearestVisible(fArea.LastCol, -1, true), NearestVisible(fArea.LastRow, -1, false) };
+}
+
+void TGridObject::CtrlNavigationTarget(int Key, TNavigationMove& Move) const
+{
+    // With Ctrl the arrows scroll the view and leave the current cell alone.
+    switch (Key) {
+    case vkPrior: Move.Target.Row = fFirst.Row; break;
+    case vkNext: Move.Target.Row = std::max(fFirst.Row, GetLastVisible().Row); break;
+    case vkHome:
+        Move.First = FirstVisibleDataCell();
+        Move.Target = Move.First;
+        break;
+    case vkEnd: Move.Target = LastVisibleDataCell(); break;
+    case vkLeft: Move.First.Col = StepVisibleCol(fFirst.Col, -1); break;
+    case vkUp: Move.First.Row = StepVisibleRow(fFirst.Row, -1); break;
+    case vkRight: Move.First.Col = StepVisibleCol(fFirst.Col, 1); break;
+    case vkDown: Move.First.Row = StepVisibleRow(fFirst.Row, 1); break;
+    default: break;
     }
+}
+
+bool TGridObject::PlainNavigationTarget(int Key, bool Back, TGridCell From, TNavigationMove& Move)
+{
+    switch (Key) {
+    case vkTab: return TabTarget(Back, From, Move.Target);
+    case vkPrior:
+    case vkNext: {
+        const qint32 Page = Key == vkPrior ? -PageRows() : PageRows();
+        Move.First.Row = StepVisibleRow(fFirst.Row, Page);
+        Move.Target.Row = StepVisibleRow(From.Row, Page);
+        break;
+    }
+    case vkHome: Move.Target.Col = FirstVisibleDataCell().Col; break;
+    case vkEnd: Move.Target.Col = LastVisibleDataCell().Col; break;
+    case vkLeft:
+        Move.Target.Col = GetColVisible(From.Col) ? StepVisibleCol(From.Col, -1)
+                                                  : NearestVisible(From.Col, -1, true);
+        break;
+    case vkRight:
+        Move.Target.Col = GetColVisible(From.Col) ? StepVisibleCol(From.Col, 1)
+                                                  : NearestVisible(From.Col, 1, true);
+        break;
+    case vkUp:
+        Move.Target.Row = GetRowVisible(From.Row) ? StepVisibleRow(From.Row, -1)
+                                                  : NearestVisible(From.Row, -1, false);
+        break;
+    case vkDown:
+        Move.Target.Row = GetRowVisible(From.Row) ? StepVisibleRow(From.Row, 1)
+                                                  : NearestVisible(From.Row, 1, false);
+        break;
+    default: break;
+    }
+    return true;
+}
+
+bool TGridObject::TabTarget(bool Back, TGridCell From, TGridCell& Target)
+{
+    const qint32 C = StepVisibleCol(From.Col, Back ? -1 : 1);
+    if (C != From.Col) {
+        Target.Col = C;
+        return true;
+    }
+    const TGridCell FirstCell = FirstVisibleDataCell();
+    const TGridCell LastCell = LastVisibleDataCell();
+    const qint32 R = StepVisibleRow(From.Row, Back ? -1 : 1);
+    if (R != From.Row) {
+        Target = { Back ? LastCell.Col : FirstCell.Col, R };
+        return true;
+    }
+    // Past the last cell: the focus may go on to the next control.
+    fTabStop = true;
+    if (fGridControl && fGridControl->IsTabStop())
+        return false;
+    Target = Back ? LastCell : FirstCell;
+    return true;
+}
+
+void TGridObject::ApplyNavigation(TGridCell From, TNavigationMove Move, bool Extending)
+{
+    TGridCell& Target = Move.Target;
     Target.Col = std::clamp(Target.Col, FixedCols(), fArea.LastCol);
     Target.Row = std::clamp(Target.Row, FixedRows(), fArea.LastRow);
-    NewFirst.Col = std::clamp(NewFirst.Col, FixedCols(), fArea.LastCol);
-    NewFirst.Row = std::clamp(NewFirst.Row, FixedRows(), fArea.LastRow);
+    Move.First.Col = std::clamp(Move.First.Col, FixedCols(), fArea.LastCol);
+    Move.First.Row = std::clamp(Move.First.Row, FixedRows(), fArea.LastRow);
     // The target is brought fully into view from the new scroll position.
-    NewFirst = ScrollToShow(NewFirst, Target);
-    auto Apply = [&] {
-        if (Target == From)
-            return;
+    const TGridCell NewFirst = ScrollToShow(Move.First, Target);
+    if (Target != From) {
         if (Extending)
             ExtendSelection(Target.Col, Target.Row);
         else
             FocusCell(Target.Col, Target.Row, true, true);
-    };
-    if (NewFirst == fFirst) {
-        Apply();
-        return true;
     }
-    Apply();
+    if (NewFirst == fFirst)
+        return;
     fKeyDown = true;
     if (fGridControl)
         fGridControl->Update();
     SetFirst(NewFirst.Col, NewFirst.Row);
-    return true;
 }
 
 TGridCell TGridObject::ScrollToShow(TGridCell First, TGridCell Target) const
@@ -408,23 +436,30 @@ bool TGridObject::KeyPress(QChar& Key)
         ShowEditor();
         if (!fEditorMode)
             return false;
-        if (fCanWrite) {
-            BeginEditStep();
-            if (fInternalEditor) {
-                const QRect Old = EditorRect();
-                fEditor.SetText(QString());
-                EditorChanged(Old);
-            } else if (fGridControl) {
-                fGridControl->ShowEditorWindow(
-                    GetTextRect(fEditCell.Col, fEditCell.Row).adjusted(0, 0, 1, 1), QString(Key));
-            }
-        }
+        ClearEditorAsEditStep(QString(Key));
         fStartEditor = true;
         if (!fInternalEditor)
             return true;
     }
     InsertText(QString(Key));
     return true;
+}
+
+void TGridObject::ClearEditorAsEditStep(const QString& WindowText)
+{
+    if (!fCanWrite)
+        return;
+    // Emptying the text is an edit: the record taken first lets Ctrl+Z
+    // bring the old text back.
+    BeginEditStep();
+    if (fInternalEditor) {
+        const QRect Old = EditorRect();
+        fEditor.SetText(QString());
+        EditorChanged(Old);
+    } else if (fGridControl) {
+        fGridControl->ShowEditorWindow(
+            GetTextRect(fEditCell.Col, fEditCell.Row).adjusted(0, 0, 1, 1), WindowText);
+    }
 }
 
 bool TGridObject::KeyUp(int Key, TShiftState)

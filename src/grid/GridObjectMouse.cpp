@@ -216,74 +216,106 @@ void TGridObject::MouseDown(qint32 X, qint32 Y, TShiftState Shift)
     if (fDroppingDown && fActiveCell != fOpenCell)
         CloseUp();
     const TGridCell Cell = MouseToCell(X, Y);
-    const bool Ctrl = Shift.Contains(ssCtrl);
-
-    if (Double) {
-        const TSizingHit Hit = HitTestSizing(X, Y);
-        if (Hit.State != gsNormal) {
-            if (Hit.State == gsRowSizing || Hit.State == gsRowExtraction)
-                AdjustHeight(Hit.Index);
-            else
-                AdjustWidth(Hit.Index);
-            return;
-        }
-        if (IsInternalEditorOpen() && EditorRect().contains(X, Y)) {
-            SelectAllEditorText();
-            return;
-        }
-        if (fArea.Contains(Cell) && !(fEditorMode && fEditCell == Cell)) {
-            const QRect Body = GetTextRect(Cell.Col, Cell.Row).adjusted(-3, -2, 3, 2);
-            if (Body.contains(X, Y)) {
-                if (fCurrent != Cell)
-                    FocusCell(Cell.Col, Cell.Row, true, true);
-                ShowEditor();
-                if (IsInternalEditorOpen())
-                    SetCaretAtPoint(X, Y, false);
-                return;
-            }
-        }
+    if (Double && DoubleClickAt(X, Y, Cell))
+        return;
+    if (!fButtonCapture && PressInEditor(X, Y, Shift.Contains(ssShift)))
+        return;
+    if (!fButtonCapture && PressStartsDrag(X, Y, Cell, Focusing))
+        return;
+    PressOnCells(X, Y, Cell, Shift);
+    if (fButtonCapture) {
+        InvalidateCell(fActiveCell);
+        fButtonDown = ButtonHit(fActiveCell, X, Y);
+        fButtonPressed = fButtonDown;
+        // A pressed button is no drag: the release opens its list.
+        fGridState = gsNormal;
+        if (fGridControl)
+            fGridControl->SetMouseCapture(fButtonPressed);
     }
-
-    if (!fButtonCapture && IsInternalEditorOpen() && EditorRect().contains(X, Y)) {
-        SetCaretAtPoint(X, Y, Shift.Contains(ssShift));
-        fGridState = gsTextSelecting;
-        SetTimer(true, TextSelectInterval);
+    if (fGridState != gsNormal) {
+        SetTimer(true, fCopyState != csNone ? CopyInterval : DragInterval);
         if (fGridControl)
             fGridControl->SetMouseCapture(true);
-        return;
     }
+    UpdateCursorAt(X, Y);
+}
 
-    if (!fButtonCapture) {
-        const TSizingHit Hit = HitTestSizing(X, Y);
-        if (Hit.State != gsNormal) {
-            StartSizing(Hit, Focusing);
-            SetTimer(true, DragInterval);
-            return;
-        }
-        if (CheckColumnDrag(X, Y, Cell.Col, Cell.Row)) {
-            fStartMoving = fEndMoving = fSelection->First()->Coord().FirstCol;
-            if (BeginColumnDrag(fStartMoving, fEndMoving, QPoint(X, Y))) {
-                fGridState = gsColMoving;
-                InvalidateMovingMark();
-                SetTimer(true, DragInterval);
-                if (fGridControl)
-                    fGridControl->SetMouseCapture(true);
-                return;
-            }
-        } else if (CheckRowDrag(X, Y, Cell.Col, Cell.Row)) {
-            fStartMoving = fEndMoving = fSelection->First()->Coord().FirstRow;
-            if (BeginRowDrag(fStartMoving, fEndMoving, QPoint(X, Y))) {
-                fGridState = gsRowMoving;
-                InvalidateMovingMark();
-                SetTimer(true, DragInterval);
-                if (fGridControl)
-                    fGridControl->SetMouseCapture(true);
-                return;
-            }
-        }
-        fStartMoving = fEndMoving = -1;
+bool TGridObject::DoubleClickAt(qint32 X, qint32 Y, TGridCell Cell)
+{
+    const TSizingHit Hit = HitTestSizing(X, Y);
+    if (Hit.State != gsNormal) {
+        if (Hit.State == gsRowSizing || Hit.State == gsRowExtraction)
+            AdjustHeight(Hit.Index);
+        else
+            AdjustWidth(Hit.Index);
+        return true;
     }
+    if (IsInternalEditorOpen() && EditorRect().contains(X, Y)) {
+        SelectAllEditorText();
+        return true;
+    }
+    if (!fArea.Contains(Cell) || (fEditorMode && fEditCell == Cell))
+        return false;
+    const QRect Body = GetTextRect(Cell.Col, Cell.Row).adjusted(-3, -2, 3, 2);
+    if (!Body.contains(X, Y))
+        return false;
+    if (fCurrent != Cell)
+        FocusCell(Cell.Col, Cell.Row, true, true);
+    ShowEditor();
+    if (IsInternalEditorOpen())
+        SetCaretAtPoint(X, Y, false);
+    return true;
+}
 
+bool TGridObject::PressInEditor(qint32 X, qint32 Y, bool Extend)
+{
+    if (!IsInternalEditorOpen() || !EditorRect().contains(X, Y))
+        return false;
+    SetCaretAtPoint(X, Y, Extend);
+    fGridState = gsTextSelecting;
+    SetTimer(true, TextSelectInterval);
+    if (fGridControl)
+        fGridControl->SetMouseCapture(true);
+    return true;
+}
+
+bool TGridObject::PressStartsDrag(qint32 X, qint32 Y, TGridCell Cell, bool Focusing)
+{
+    const TSizingHit Hit = HitTestSizing(X, Y);
+    if (Hit.State != gsNormal) {
+        StartSizing(Hit, Focusing);
+        SetTimer(true, DragInterval);
+        return true;
+    }
+    if (CheckColumnDrag(X, Y, Cell.Col, Cell.Row)) {
+        fStartMoving = fEndMoving = fSelection->First()->Coord().FirstCol;
+        if (BeginColumnDrag(fStartMoving, fEndMoving, QPoint(X, Y))) {
+            BeginHeadMoving(gsColMoving);
+            return true;
+        }
+    } else if (CheckRowDrag(X, Y, Cell.Col, Cell.Row)) {
+        fStartMoving = fEndMoving = fSelection->First()->Coord().FirstRow;
+        if (BeginRowDrag(fStartMoving, fEndMoving, QPoint(X, Y))) {
+            BeginHeadMoving(gsRowMoving);
+            return true;
+        }
+    }
+    fStartMoving = fEndMoving = -1;
+    return false;
+}
+
+void TGridObject::BeginHeadMoving(TGridState State)
+{
+    fGridState = State;
+    InvalidateMovingMark();
+    SetTimer(true, DragInterval);
+    if (fGridControl)
+        fGridControl->SetMouseCapture(true);
+}
+
+void TGridObject::PressOnCells(qint32 X, qint32 Y, TGridCell Cell, TShiftState Shift)
+{
+    const bool Ctrl = Shift.Contains(ssCtrl);
     const bool ScrollCol = Cell.Col >= FixedCols() && Cell.Col < ColCount();
     const bool ScrollRow = Cell.Row >= FixedRows() && Cell.Row < RowCount();
     const bool FixedCol = Cell.Col >= 0 && Cell.Col < FixedCols();
@@ -316,22 +348,6 @@ void TGridObject::MouseDown(qint32 X, qint32 Y, TShiftState Shift)
         HideEditor();
         SelectAll();
     }
-
-    if (fButtonCapture) {
-        InvalidateCell(fActiveCell);
-        fButtonDown = ButtonHit(fActiveCell, X, Y);
-        fButtonPressed = fButtonDown;
-        // A pressed button is no drag: the release opens its list.
-        fGridState = gsNormal;
-        if (fGridControl)
-            fGridControl->SetMouseCapture(fButtonPressed);
-    }
-    if (fGridState != gsNormal) {
-        SetTimer(true, fCopyState != csNone ? CopyInterval : DragInterval);
-        if (fGridControl)
-            fGridControl->SetMouseCapture(true);
-    }
-    UpdateCursorAt(X, Y);
 }
 
 void TGridObject::MouseMove(TShiftState, qint32 X, qint32 Y)

@@ -90,6 +90,187 @@ struct TCorner {
     bool HasRow = false;
 };
 
+// A region name as typed: one corner, or two joined by a colon.
+struct TNamedRegion {
+    TCorner First;
+    TCorner Second;
+    bool HasSecond = false;
+};
+
+// Reads a region name ("A1", "$B$2 : C3", "D", "D:E") against the grid's
+// bounds; a corner outside the grid names nothing.
+class TRegionNameReader {
+public:
+    TRegionNameReader(const TGridObject& Grid, const QString& Name)
+        : fGrid(Grid)
+        , fName(Name)
+    {
+    }
+
+    bool Read(TNamedRegion& Region)
+    {
+        if (!Corner(Region.First))
+            return false;
+        SkipSpaces();
+        if (fPos == fName.size())
+            return true;
+        if (fName[fPos] != u':')
+            return false;
+        ++fPos;
+        SkipSpaces();
+        if (!Corner(Region.Second) || Region.Second.HasRow != Region.First.HasRow)
+            return false;
+        SkipSpaces();
+        Region.HasSecond = true;
+        return fPos == fName.size();
+    }
+
+private:
+    bool More() const { return fPos < fName.size(); }
+
+    void SkipSpaces()
+    {
+        while (More() && fName[fPos] == u' ')
+            ++fPos;
+    }
+
+    bool Corner(TCorner& C)
+    {
+        if (More() && fName[fPos] == u'$') {
+            C.AbsCol = true;
+            ++fPos;
+        }
+        const qsizetype Start = fPos;
+        while (More() && IsLatinLetter(fName[fPos]))
+            ++fPos;
+        if (!fGrid.ColIndexByName(QStringView(fName).mid(Start, fPos - Start), C.Col)
+            || C.Col < fGrid.FixedCols() || C.Col > fGrid.ColCount() - 1)
+            return false;
+        const qsizetype Mark = fPos;
+        if (More() && fName[fPos] == u'$') {
+            C.AbsRow = true;
+            ++fPos;
+        }
+        const qsizetype DigitStart = fPos;
+        while (More() && IsDigit(fName[fPos]))
+            ++fPos;
+        if (fPos == DigitStart) {
+            if (C.AbsRow) {
+                // A "$" that no row follows belongs to nothing.
+                return false;
+            }
+            fPos = Mark;
+            return true;
+        }
+        return RowNumber(DigitStart, C);
+    }
+
+    bool RowNumber(qsizetype DigitStart, TCorner& C) const
+    {
+        // The digits are read here rather than by the locale's number
+        // parser; a number too large for 64 bits names no row.
+        qint64 Number = 0;
+        for (qsizetype D = DigitStart; D < fPos; ++D) {
+            const int Digit = fName[D].unicode() - u'0';
+            if (Number > (std::numeric_limits<qint64>::max() - Digit) / 10)
+                return false;
+            Number = Number * 10 + Digit;
+        }
+        const qint64 Row = Number - fGrid.AutoRowStart() + fGrid.FixedRows();
+        if (Row < fGrid.FixedRows() || Row > fGrid.RowCount() - 1)
+            return false;
+        C.Row = qint32(Row);
+        C.HasRow = true;
+        return true;
+    }
+
+    const TGridObject& fGrid;
+    const QString& fName;
+    qsizetype fPos = 0;
+};
+
+// The cells a name covers; a corner without a row names its whole column.
+TGridRegion NamedRegionCells(const TGridObject& Grid, const TNamedRegion& Named)
+{
+    auto Cells = [&Grid](const TCorner& C) {
+        return C.HasRow ? TGridRegion::Cell(C.Col, C.Row)
+                        : TGridRegion { C.Col, Grid.FixedRows(), C.Col, Grid.RowCount() - 1 };
+    };
+    TGridRegion R = Cells(Named.First);
+    if (Named.HasSecond) {
+        const TGridRegion S = Cells(Named.Second);
+        R.LastCol = S.LastCol;
+        R.LastRow = S.LastRow;
+    }
+    return R;
+}
+
+// Composes the relative row/column text of a region ("R[1]C2:R3C[-1]").
+// Written into one buffer and allocated once: every reference of every
+// formula passes here.
+class TRelativeTextWriter {
+public:
+    TRelativeTextWriter(TGridCell Current, qint32 FixedCols, qint32 FixedRows)
+        : fCurrent(Current)
+        , fFixedCols(FixedCols)
+        , fFixedRows(FixedRows)
+    {
+    }
+
+    QString Compose(const TNamedRegion& Region)
+    {
+        fOut = fBuffer;
+        Corner(Region.First);
+        if (Region.HasSecond) {
+            *fOut++ = u':';
+            Corner(Region.Second);
+        }
+        return QString(reinterpret_cast<const QChar*>(fBuffer), fOut - fBuffer);
+    }
+
+private:
+    void Corner(const TCorner& C)
+    {
+        if (C.HasRow)
+            Part(u'R', C.AbsRow, C.Row, fCurrent.Row, fFixedRows);
+        Part(u'C', C.AbsCol, C.Col, fCurrent.Col, fFixedCols);
+    }
+
+    void Part(char16_t Letter, bool Abs, qint32 Value, qint32 Current, qint32 Fixed)
+    {
+        *fOut++ = Letter;
+        if (Abs)
+            Number(qint64(Value) - Fixed + 1);
+        else if (Value != Current) {
+            *fOut++ = u'[';
+            Number(qint64(Value) - Current);
+            *fOut++ = u']';
+        }
+    }
+
+    void Number(qint64 Value)
+    {
+        char16_t Digits[20];
+        int Count = 0;
+        quint64 Magnitude = Value < 0 ? 0 - quint64(Value) : quint64(Value);
+        do {
+            Digits[Count++] = char16_t(u'0' + Magnitude % 10);
+            Magnitude /= 10;
+        } while (Magnitude > 0);
+        if (Value < 0)
+            *fOut++ = u'-';
+        while (Count > 0)
+            *fOut++ = Digits[--Count];
+    }
+
+    TGridCell fCurrent;
+    qint32 fFixedCols;
+    qint32 fFixedRows;
+    // Each part takes at most a letter, two brackets and 20 characters of number.
+    char16_t fBuffer[2 * 2 * 23 + 1];
+    char16_t* fOut = fBuffer;
+};
+
 }
 
 bool TGridObject::GetRegionCoordByName(
@@ -118,129 +299,15 @@ quint64 TGridObject::NamingStamp() const
 bool TGridObject::ResolveRegionName(
     const QString& AName, TGridCell ACurrent, QString* RCName, TGridRegion& Coord) const
 {
-    qsizetype P = 0;
-    const qsizetype N = AName.size();
-    auto SkipSpaces = [&] {
-        while (P < N && AName[P] == u' ')
-            ++P;
-    };
-    auto ParseCorner = [&](TCorner& C) {
-        if (P < N && AName[P] == u'$') {
-            C.AbsCol = true;
-            ++P;
-        }
-        const qsizetype Start = P;
-        while (P < N && IsLatinLetter(AName[P]))
-            ++P;
-        if (!ColIndexByName(QStringView(AName).mid(Start, P - Start), C.Col) || C.Col < FixedCols()
-            || C.Col > fArea.LastCol)
-            return false;
-        const qsizetype Mark = P;
-        if (P < N && AName[P] == u'$') {
-            C.AbsRow = true;
-            ++P;
-        }
-        const qsizetype DigitStart = P;
-        while (P < N && IsDigit(AName[P]))
-            ++P;
-        if (P == DigitStart) {
-            if (C.AbsRow) {
-                // A "$" that no row follows belongs to nothing.
-                return false;
-            }
-            P = Mark;
-            return true;
-        }
-        // The digits are read here rather than by the locale's number
-        // parser; a number too large for 64 bits names no row.
-        qint64 Number = 0;
-        for (qsizetype D = DigitStart; D < P; ++D) {
-            const int Digit = AName[D].unicode() - u'0';
-            if (Number > (std::numeric_limits<qint64>::max() - Digit) / 10)
-                return false;
-            Number = Number * 10 + Digit;
-        }
-        const qint64 Row = Number - fStartRow + FixedRows();
-        if (Row < FixedRows() || Row > fArea.LastRow)
-            return false;
-        C.Row = qint32(Row);
-        C.HasRow = true;
-        return true;
-    };
-
-    TCorner First;
-    TCorner Second;
-    bool HasSecond = false;
-    if (!ParseCorner(First))
+    TNamedRegion Named;
+    if (!TRegionNameReader(*this, AName).Read(Named))
         return false;
-    SkipSpaces();
-    if (P < N) {
-        if (AName[P] != u':')
-            return false;
-        ++P;
-        SkipSpaces();
-        if (!ParseCorner(Second) || Second.HasRow != First.HasRow)
-            return false;
-        SkipSpaces();
-        if (P < N)
-            return false;
-        HasSecond = true;
-    }
-
-    auto Region = [&](const TCorner& C) {
-        return C.HasRow ? TGridRegion::Cell(C.Col, C.Row)
-                        : TGridRegion { C.Col, FixedRows(), C.Col, fArea.LastRow };
-    };
-    TGridRegion R = Region(First);
-    if (HasSecond) {
-        const TGridRegion S = Region(Second);
-        R.LastCol = S.LastCol;
-        R.LastRow = S.LastRow;
-    }
-
     // A formula being calculated asks for the region alone; the relative
     // form is composed for a parse, or for the trace that shows it.
     const bool Traced = GridTraceWanted(tlState);
     if (RCName || Traced) {
-        // Written into one buffer and allocated once: every reference of
-        // every formula passes here. Each part takes at most a letter, two
-        // brackets and 20 characters of number.
-        char16_t Buffer[2 * 2 * 23 + 1];
-        char16_t* Out = Buffer;
-        auto Number = [&Out](qint64 Value) {
-            char16_t Digits[20];
-            int Count = 0;
-            quint64 Magnitude = Value < 0 ? 0 - quint64(Value) : quint64(Value);
-            do {
-                Digits[Count++] = char16_t(u'0' + Magnitude % 10);
-                Magnitude /= 10;
-            } while (Magnitude > 0);
-            if (Value < 0)
-                *Out++ = u'-';
-            while (Count > 0)
-                *Out++ = Digits[--Count];
-        };
-        auto Part = [&](char16_t Letter, bool Abs, qint32 Value, qint32 Current, qint32 Fixed) {
-            *Out++ = Letter;
-            if (Abs)
-                Number(qint64(Value) - Fixed + 1);
-            else if (Value != Current) {
-                *Out++ = u'[';
-                Number(qint64(Value) - Current);
-                *Out++ = u']';
-            }
-        };
-        auto RC = [&](const TCorner& C) {
-            if (C.HasRow)
-                Part(u'R', C.AbsRow, C.Row, ACurrent.Row, FixedRows());
-            Part(u'C', C.AbsCol, C.Col, ACurrent.Col, FixedCols());
-        };
-        RC(First);
-        if (HasSecond) {
-            *Out++ = u':';
-            RC(Second);
-        }
-        const QString Relative(reinterpret_cast<const QChar*>(Buffer), Out - Buffer);
+        const QString Relative
+            = TRelativeTextWriter(ACurrent, FixedCols(), FixedRows()).Compose(Named);
         if (Traced) {
             QString Back;
             RelativeToName(Relative, ACurrent, Back);
@@ -251,13 +318,18 @@ bool TGridObject::ResolveRegionName(
         if (RCName)
             *RCName = Relative;
     }
+    Coord = ClampedToArea(NamedRegionCells(*this, Named));
+    return true;
+}
+
+TGridRegion TGridObject::ClampedToArea(TGridRegion R) const
+{
     R = R.Normalized();
     R.FirstCol = std::clamp(R.FirstCol, FixedCols(), fArea.LastCol);
     R.LastCol = std::clamp(R.LastCol, FixedCols(), fArea.LastCol);
     R.FirstRow = std::clamp(R.FirstRow, FixedRows(), fArea.LastRow);
     R.LastRow = std::clamp(R.LastRow, FixedRows(), fArea.LastRow);
-    Coord = R;
-    return true;
+    return R;
 }
 
 bool TGridObject::RelativeToName(const QString& RCName, TGridCell ACurrent, QString& Name) const

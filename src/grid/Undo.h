@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/GridCell.h"
 #include "grid/CellEditor.h"
 #include "grid/model/DrawCellInfo.h"
-#include "grid/model/GridCell.h"
 #include "grid/model/GridError.h"
 
 #include <QString>

@@ -80,16 +80,21 @@ quint32 ColorRef(QRgb c) { return quint32(qRed(c)) | quint32(qGreen(c)) << 8 | q
 
 const quint32 kStockNullBrush = 0x80000005;
 
-} // namespace
+// Page units per inch; the reference device has one pixel per unit.
+const double kPpi = 1200.0;
 
-QByteArray TEmfWriter::PageToEmf(const TRecordedPage& page, const QString& description)
+// Handle 1 holds the pen, handle 2 the font; each is replaced when the style changes.
+const quint32 kPenHandle = 1;
+const quint32 kFontHandle = 2;
+
+// Where the header's totals go once the records are written.
+struct THeaderTotals {
+    qsizetype BytesAt;
+    qsizetype HandlesAt;
+};
+
+THeaderTotals WriteHeader(TEmfStream& s, int w, int h, const QString& description)
 {
-    TEmfStream s;
-    const int w = std::max(1, page.Size.width());
-    const int h = std::max(1, page.Size.height());
-    // Page units per inch; the reference device has one pixel per unit.
-    const double ppi = 1200.0;
-
     const qsizetype header = s.Begin(emrHeader);
     s.I32(0);
     s.I32(0);
@@ -97,8 +102,8 @@ QByteArray TEmfWriter::PageToEmf(const TRecordedPage& page, const QString& descr
     s.I32(h - 1);
     s.I32(0);
     s.I32(0);
-    s.I32(int(std::lround(w * 2540.0 / ppi)) - 1);
-    s.I32(int(std::lround(h * 2540.0 / ppi)) - 1);
+    s.I32(int(std::lround(w * 2540.0 / kPpi)) - 1);
+    s.I32(int(std::lround(h * 2540.0 / kPpi)) - 1);
     s.U32(0x464D4520); // " EMF"
     s.U32(0x00010000);
     const qsizetype bytesAt = s.Size();
@@ -115,147 +120,185 @@ QByteArray TEmfWriter::PageToEmf(const TRecordedPage& page, const QString& descr
     s.U32(0); // palette entries
     s.I32(w);
     s.I32(h);
-    s.I32(int(std::lround(w * 25.4 / ppi)));
-    s.I32(int(std::lround(h * 25.4 / ppi)));
+    s.I32(int(std::lround(w * 25.4 / kPpi)));
+    s.I32(int(std::lround(h * 25.4 / kPpi)));
     s.U32(0); // pixel format size
     s.U32(0); // pixel format offset
     s.U32(0); // no OpenGL records
-    s.I32(int(std::lround(w * 25400.0 / ppi)));
-    s.I32(int(std::lround(h * 25400.0 / ppi)));
+    s.I32(int(std::lround(w * 25400.0 / kPpi)));
+    s.I32(int(std::lround(h * 25400.0 / kPpi)));
     s.Utf16(desc);
     s.End(header);
+    return { bytesAt, handlesAt };
+}
 
+void WriteDeviceState(TEmfStream& s)
+{
     s.Simple(emrSetMapMode, 1); // MM_TEXT: logical units are the reference device's pixels
     s.Simple(emrSetBkMode, 1); // TRANSPARENT
     s.Simple(emrSetTextAlign, 24); // TA_BASELINE | TA_LEFT | TA_NOUPDATECP
     s.Simple(emrSelectObject, kStockNullBrush);
+}
 
-    // Handle 1 holds the pen, handle 2 the font; each is replaced when the style changes.
-    const quint32 penHandle = 1;
-    const quint32 fontHandle = 2;
+void SelectPen(TEmfStream& s, const TPagePen& p, bool replacing)
+{
+    if (replacing)
+        s.Simple(emrDeleteObject, kPenHandle);
+    const qsizetype at = s.Begin(emrCreatePen);
+    s.U32(kPenHandle);
+    s.U32(0); // PS_SOLID
+    s.I32(p.Width);
+    s.I32(0);
+    s.U32(ColorRef(p.Color));
+    s.End(at);
+    s.Simple(emrSelectObject, kPenHandle);
+}
+
+void WriteLine(TEmfStream& s, const TPageItem& item)
+{
+    qsizetype at = s.Begin(emrMoveToEx);
+    s.I32(item.A.x());
+    s.I32(item.A.y());
+    s.End(at);
+    at = s.Begin(emrLineTo);
+    s.I32(item.B.x());
+    s.I32(item.B.y());
+    s.End(at);
+}
+
+void SelectFont(TEmfStream& s, const TPageFont& f, bool replacing)
+{
+    if (replacing)
+        s.Simple(emrDeleteObject, kFontHandle);
+    const qsizetype at = s.Begin(emrExtCreateFontIndirectW);
+    s.U32(kFontHandle);
+    s.I32(-f.Height); // negative: the em height, as the page measured it
+    s.I32(0);
+    s.I32(0);
+    s.I32(0);
+    s.I32(f.Bold ? 700 : 400);
+    s.U8(f.Italic ? 1 : 0);
+    s.U8(0);
+    s.U8(0);
+    s.U8(1); // DEFAULT_CHARSET: the text is Unicode
+    s.U8(0);
+    s.U8(0);
+    s.U8(4); // ANTIALIASED_QUALITY
+    s.U8(0);
+    QString face = f.Family.left(31);
+    face.resize(32, QChar(0));
+    s.Utf16(face);
+    s.End(at);
+    s.Simple(emrSelectObject, kFontHandle);
+    s.Simple(emrSetTextColor, ColorRef(f.Color));
+}
+
+// Rounding each advance on its own would drift along a line; rounding the running
+// position keeps every glyph within half a unit of its place on the page.
+std::vector<qint32> RoundedAdvances(const std::vector<qreal>& adv, int n, int& placed)
+{
+    std::vector<qint32> dx(static_cast<size_t>(n));
+    qreal run = 0;
+    placed = 0;
+    for (int i = 0; i < n; ++i) {
+        run += adv[size_t(i)];
+        const int pos = int(std::lround(run));
+        dx[size_t(i)] = pos - placed;
+        placed = pos;
+    }
+    return dx;
+}
+
+void WriteText(TEmfStream& s, const TPageItem& item, const TFontMeasure& m)
+{
+    const float scale = float(2540.0 / kPpi);
+    const int n = int(item.Text.size());
+    int placed = 0;
+    const std::vector<qint32> dx = RoundedAdvances(m.Advances(item.Text), n, placed);
+    const QRect bounds(
+        item.A.x(), item.A.y() - m.Ascent(), std::max(1, placed), std::max(1, m.LineHeight()));
+    const QRect clip = item.Clip.isEmpty() ? bounds : item.Clip;
+
+    const qsizetype at = s.Begin(emrExtTextOutW);
+    s.I32(bounds.left());
+    s.I32(bounds.top());
+    s.I32(bounds.right());
+    s.I32(bounds.bottom());
+    s.U32(1); // GM_COMPATIBLE
+    s.F32(scale);
+    s.F32(scale);
+    s.I32(item.A.x());
+    s.I32(item.A.y());
+    s.U32(quint32(n));
+    const quint32 offString = 76;
+    const quint32 offDx = offString + quint32((n * 2 + 3) / 4 * 4);
+    s.U32(offString);
+    s.U32(item.Clip.isEmpty() ? 0 : 4); // ETO_CLIPPED
+    s.I32(clip.left());
+    s.I32(clip.top());
+    s.I32(clip.left() + clip.width());
+    s.I32(clip.top() + clip.height());
+    s.U32(offDx);
+    s.Utf16(item.Text);
+    s.Pad();
+    for (qint32 d : dx)
+        s.I32(d);
+    s.End(at);
+}
+
+void WriteEof(TEmfStream& s)
+{
+    const qsizetype eof = s.Begin(emrEof);
+    s.U32(0);
+    s.U32(16);
+    s.U32(20);
+    s.End(eof);
+}
+
+} // namespace
+
+QByteArray TEmfWriter::PageToEmf(const TRecordedPage& page, const QString& description)
+{
+    TEmfStream s;
+    const THeaderTotals totals = WriteHeader(
+        s, std::max(1, page.Size.width()), std::max(1, page.Size.height()), description);
+    WriteDeviceState(s);
+
     int pen = -1;
     int font = -1;
     std::vector<std::unique_ptr<TFontMeasure>> measures(page.Fonts.size());
-    const float scale = float(2540.0 / ppi);
-
     for (const TPageItem& item : page.Items) {
         if (item.Kind == pikLine) {
             if (item.Style != pen && item.Style < int(page.Pens.size())) {
-                if (pen >= 0)
-                    s.Simple(emrDeleteObject, penHandle);
+                SelectPen(s, page.Pens[size_t(item.Style)], pen >= 0);
                 pen = item.Style;
-                const TPagePen& p = page.Pens[size_t(pen)];
-                const qsizetype at = s.Begin(emrCreatePen);
-                s.U32(penHandle);
-                s.U32(0); // PS_SOLID
-                s.I32(p.Width);
-                s.I32(0);
-                s.U32(ColorRef(p.Color));
-                s.End(at);
-                s.Simple(emrSelectObject, penHandle);
             }
-            qsizetype at = s.Begin(emrMoveToEx);
-            s.I32(item.A.x());
-            s.I32(item.A.y());
-            s.End(at);
-            at = s.Begin(emrLineTo);
-            s.I32(item.B.x());
-            s.I32(item.B.y());
-            s.End(at);
+            WriteLine(s, item);
             continue;
         }
         if (item.Style >= int(page.Fonts.size()) || item.Text.isEmpty())
             continue;
         const TPageFont& f = page.Fonts[size_t(item.Style)];
         if (item.Style != font) {
-            if (font >= 0)
-                s.Simple(emrDeleteObject, fontHandle);
+            SelectFont(s, f, font >= 0);
             font = item.Style;
-            const qsizetype at = s.Begin(emrExtCreateFontIndirectW);
-            s.U32(fontHandle);
-            s.I32(-f.Height); // negative: the em height, as the page measured it
-            s.I32(0);
-            s.I32(0);
-            s.I32(0);
-            s.I32(f.Bold ? 700 : 400);
-            s.U8(f.Italic ? 1 : 0);
-            s.U8(0);
-            s.U8(0);
-            s.U8(1); // DEFAULT_CHARSET: the text is Unicode
-            s.U8(0);
-            s.U8(0);
-            s.U8(4); // ANTIALIASED_QUALITY
-            s.U8(0);
-            QString face = f.Family.left(31);
-            face.resize(32, QChar(0));
-            s.Utf16(face);
-            s.End(at);
-            s.Simple(emrSelectObject, fontHandle);
-            s.Simple(emrSetTextColor, ColorRef(f.Color));
         }
         auto& m = measures[size_t(item.Style)];
         if (!m)
             m = std::make_unique<TFontMeasure>(f);
-        const std::vector<qreal> adv = m->Advances(item.Text);
-        const int n = int(item.Text.size());
-
-        // Rounding each advance on its own would drift along a line; rounding the running
-        // position keeps every glyph within half a unit of its place on the page.
-        std::vector<qint32> dx(static_cast<size_t>(n));
-        qreal run = 0;
-        int placed = 0;
-        for (int i = 0; i < n; ++i) {
-            run += adv[size_t(i)];
-            const int pos = int(std::lround(run));
-            dx[size_t(i)] = pos - placed;
-            placed = pos;
-        }
-        const QRect bounds(item.A.x(), item.A.y() - m->Ascent(), std::max(1, placed),
-                           std::max(1, m->LineHeight()));
-        const QRect clip = item.Clip.isEmpty() ? bounds : item.Clip;
-
-        const qsizetype at = s.Begin(emrExtTextOutW);
-        s.I32(bounds.left());
-        s.I32(bounds.top());
-        s.I32(bounds.right());
-        s.I32(bounds.bottom());
-        s.U32(1); // GM_COMPATIBLE
-        s.F32(scale);
-        s.F32(scale);
-        s.I32(item.A.x());
-        s.I32(item.A.y());
-        s.U32(quint32(n));
-        const quint32 offString = 76;
-        const quint32 offDx = offString + quint32((n * 2 + 3) / 4 * 4);
-        s.U32(offString);
-        s.U32(item.Clip.isEmpty() ? 0 : 4); // ETO_CLIPPED
-        s.I32(clip.left());
-        s.I32(clip.top());
-        s.I32(clip.left() + clip.width());
-        s.I32(clip.top() + clip.height());
-        s.U32(offDx);
-        s.Utf16(item.Text);
-        s.Pad();
-        for (qint32 d : dx)
-            s.I32(d);
-        s.End(at);
+        WriteText(s, item, *m);
     }
     if (pen >= 0)
-        s.Simple(emrDeleteObject, penHandle);
+        s.Simple(emrDeleteObject, kPenHandle);
     if (font >= 0)
-        s.Simple(emrDeleteObject, fontHandle);
+        s.Simple(emrDeleteObject, kFontHandle);
+    WriteEof(s);
 
-    const qsizetype eof = s.Begin(emrEof);
-    s.U32(0);
-    s.U32(16);
-    s.U32(20);
-    s.End(eof);
-
-    s.PatchU32(bytesAt, quint32(s.Size()));
-    s.PatchU32(bytesAt + 4, quint32(s.Records()));
+    s.PatchU32(totals.BytesAt, quint32(s.Size()));
+    s.PatchU32(totals.BytesAt + 4, quint32(s.Records()));
     QByteArray& data = s.Data();
-    data[handlesAt] = char(3); // the table's unused entry 0, the pen and the font
-    data[handlesAt + 1] = 0;
+    data[totals.HandlesAt] = char(3); // the table's unused entry 0, the pen and the font
+    data[totals.HandlesAt + 1] = 0;
     return data;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ProgramError.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -14,10 +16,10 @@ class QObject;
 struct QMetaObject;
 
 // Raised when the system clipboard cannot be reached.
-class EClipboardError : public std::runtime_error {
+class EClipboardError : public EProgramError {
 public:
     explicit EClipboardError(const QString& Message)
-        : std::runtime_error(Message.toStdString())
+        : EProgramError(Message)
     {
     }
 };

@@ -1,7 +1,7 @@
 #include "text/Persistent.h"
 
 EConvertError::EConvertError(const QString& Message)
-    : std::runtime_error(Message.toStdString())
+    : EProgramError(Message)
 {
 }
 

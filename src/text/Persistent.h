@@ -1,14 +1,13 @@
 #pragma once
 
+#include "core/ProgramError.h"
+
 #include <QString>
 
-#include <stdexcept>
-
 // The error raised when one object cannot take over the state of another.
-class EConvertError : public std::runtime_error {
+class EConvertError : public EProgramError {
 public:
     explicit EConvertError(const QString& Message);
-    QString Message() const { return QString::fromUtf8(what()); }
 };
 
 // An object whose state can be copied from another object. Assign asks the

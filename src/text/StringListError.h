@@ -1,16 +1,13 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "core/ProgramError.h"
 
 // Raised by the line lists for a bad index, a bad capacity or a forbidden
 // operation; the list is unchanged when it is raised.
-class EStringListError : public std::runtime_error {
+class EStringListError : public EProgramError {
 public:
     explicit EStringListError(const QString& Message)
-        : std::runtime_error(Message.toStdString())
+        : EProgramError(Message)
     {
     }
-    QString Message() const { return QString::fromUtf8(what()); }
 };

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/GridCell.h"
 #include "grid/GridWindow.h"
 #include "grid/control/HintFont.h"
-#include "grid/model/GridCell.h"
 #include "grid/model/GridEvents.h"
 #include "grid/model/GridFont.h"
 

@@ -139,11 +139,9 @@ TCell* TCellList::FindCell(qint32 Col, qint32 Row) const
     TGridObjectCollectionItem* Item = nullptr;
     if (fPositions.Find(Store(), Position, Item))
         return static_cast<TCell*>(Item);
-    const TItemKey* Key = nullptr;
-    Store().LowerBound(
-        0, Count(), [Position](const TItemKey& K) { return K.Position < Position; }, &Key, &Item);
-    return Key && Key->Number >= 0 && Key->Position == Position ? static_cast<TCell*>(Item)
-                                                                : nullptr;
+    TCell* Cell = nullptr;
+    PositionLowerBound(Position, Cell);
+    return Cell;
 }
 
 std::vector<TCell*> TCellList::AllCells() const
@@ -162,23 +160,27 @@ TCellList::TPlace TCellList::Locate(qint32 Col, qint32 Row) const
     Place.Col = Col;
     Place.Row = Row;
     Place.Version = Store().Version();
-    const qint64 Position = TItemKey::PositionOf(Col, Row);
-    const TItemKey* Key = nullptr;
-    TGridObjectCollectionItem* Item = nullptr;
-    Place.Index = Store().LowerBound(
-        0, Count(), [Position](const TItemKey& K) { return K.Position < Position; }, &Key, &Item);
-    if (Key && Key->Number >= 0 && Key->Position == Position)
-        Place.Cell = static_cast<TCell*>(Item);
+    Place.Index = PositionLowerBound(TItemKey::PositionOf(Col, Row), Place.Cell);
     return Place;
 }
 
 bool TCellList::Find(qint32 Col, qint32 Row, int& Index) const
 {
-    const qint64 Position = TItemKey::PositionOf(Col, Row);
+    TCell* Cell = nullptr;
+    Index = PositionLowerBound(TItemKey::PositionOf(Col, Row), Cell);
+    return Cell != nullptr;
+}
+
+int TCellList::PositionLowerBound(qint64 Position, TCell*& Cell) const
+{
     const TItemKey* Key = nullptr;
-    Index = Store().LowerBound(
-        0, Count(), [Position](const TItemKey& K) { return K.Position < Position; }, &Key);
-    return Key && Key->Number >= 0 && Key->Position == Position;
+    TGridObjectCollectionItem* Item = nullptr;
+    const int Index = Store().LowerBound(
+        0, Count(), [Position](const TItemKey& K) { return K.Position < Position; }, &Key, &Item);
+    // A cell without coordinates (number -1) is found at no position.
+    Cell = Key && Key->Number >= 0 && Key->Position == Position ? static_cast<TCell*>(Item)
+                                                                : nullptr;
+    return Index;
 }
 
 void TCellList::Sort()

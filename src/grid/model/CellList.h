@@ -74,6 +74,9 @@ private:
     // Whether no cell has Number; then Index, on entry a guess, is where a
     // cell with it belongs.
     bool NumberPlace(TCellNumber Number, int& Index) const;
+    // The one search of the list by position: the index of the first cell
+    // not before Position, with Cell the cell at Position or none.
+    int PositionLowerBound(qint64 Position, TCell*& Cell) const;
 
     TPositionIndex fPositions;
 };

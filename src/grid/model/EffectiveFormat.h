@@ -1,6 +1,6 @@
 #pragma once
 
-#include "grid/model/GridCell.h"
+#include "core/GridCell.h"
 #include "grid/model/GridColor.h"
 #include "grid/model/GridTypes.h"
 

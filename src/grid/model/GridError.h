@@ -1,15 +1,12 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "core/ProgramError.h"
 
 // Raised by the grid model for a request it refuses, such as a duplicate name.
-class EGridError : public std::runtime_error {
+class EGridError : public EProgramError {
 public:
     explicit EGridError(const QString& Message)
-        : std::runtime_error(Message.toStdString())
+        : EProgramError(Message)
     {
     }
-    QString Message() const { return QString::fromUtf8(what()); }
 };

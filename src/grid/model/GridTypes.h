@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/OperationState.h"
 #include "grid/model/EnumSet.h"
-#include "grid/model/OperationState.h"
 
 // The situation in which a cell is asked for.
 enum TCellState { csFixed, csFocused, csSelected, csEditor, csReadOnly };

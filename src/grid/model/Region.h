@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/GridCell.h"
 #include "grid/model/CellObject.h"
-#include "grid/model/GridCell.h"
 #include "grid/model/SortedObjectList.h"
 
 class TCell;
