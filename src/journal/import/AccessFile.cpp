@@ -114,6 +114,19 @@ TAccessFile::TAccessFile(const QString& path)
         if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry))
             fState->Tables.push_back(entry);
     }
+    // A file cut short often still has its list of tables; the definitions of the tables
+    // stored past the cut are missing.
+    for (MdbCatalogEntry* e : fState->Tables) {
+        MdbTableDef* t = mdb_read_table(e);
+        if (!t) {
+            const QString name = FromLibrary(e->object_name);
+            mdb_close(fState->Mdb);
+            fState->Mdb = nullptr;
+            throw EDatabaseError(
+                Damaged(path, QStringLiteral("таблица «%1» не читается").arg(name)));
+        }
+        mdb_free_tabledef(t);
+    }
 }
 
 TAccessFile::~TAccessFile()
