@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "journal/JournalArchive.h"
+#include "app/AccessImportDialog.h"
 #include "app/Application.h"
 #include "app/ColumnDialog.h"
 #include "app/FilterView.h"
@@ -321,6 +322,14 @@ void TMainForm::CreateMenus()
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
     file->addAction(QStringLiteral("Отчёт ..."), this, &TMainForm::ReportCommand);
     file->addAction(QStringLiteral("Настройка ..."), this, &TMainForm::ColumnDialog);
+    file->addAction(QStringLiteral("Импорт из Access ..."), this, [this] {
+        RunCommand([this] {
+            if (const auto summary = RunAccessImportDialog(this, fJournal.Connection().DataDir())) {
+                fJournal.Reconnect();
+                ShowInfo(AccessImportCaption(), *summary);
+            }
+        });
+    });
     file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("Выход"), this, &QWidget::close);
     exit->setShortcut(QKeySequence(QStringLiteral("Ctrl+X")));
