@@ -220,6 +220,15 @@ std::vector<TAccessColumn> TAccessFile::Columns(const QString& table) const
     return out;
 }
 
+qint64 TAccessFile::RecordCount(const QString& table) const
+{
+    MdbCatalogEntry* entry = Entry(fState->Tables, table);
+    if (!entry)
+        return 0;
+    TTableHandle t(entry);
+    return t.Table ? qint64(t.Table->num_rows) : 0;
+}
+
 QString TAccessFile::CurrencyText(qint64 v)
 {
     const bool negative = v < 0;

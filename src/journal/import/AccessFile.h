@@ -67,6 +67,7 @@ public:
     QString FindTable(const QString& name) const;
 
     std::vector<TAccessColumn> Columns(const QString& table) const;
+    qint64 RecordCount(const QString& table) const;
 
     // Calls row for each record of the table in the file's order with its values, one per
     // column of Columns(table); stops early when row returns false. Returns the records read.

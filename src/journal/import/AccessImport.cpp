@@ -422,12 +422,7 @@ TImportSummary Import(const QString& source, const QString& dataDir, const QStri
         QSqlQuery insert(db);
         insert.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
                            .arg(JournalTableName(), names.join(u','), marks.join(u',')));
-        const qint64 total = [&] {
-            for (const TAccessTable& t : file.Tables())
-                if (t.Name == records)
-                    return t.Records;
-            return qint64(0);
-        }();
+        const qint64 total = file.RecordCount(records);
         qint64 done = 0;
         bool stopped = false;
         summary.SourceRecords = file.ReadRows(records, [&](const std::vector<TAccessValue>& v) {
