@@ -21,15 +21,15 @@ QString DefaultImportTable(const QStringList& tables)
 
 std::optional<QString> RunAccessImportDialog(QWidget* parent, const QString& dataDir)
 {
-    const QString file = QFileDialog::getOpenFileName(parent, AccessImportCaption(), QDir::homePath(),
-        QStringLiteral("Базы данных Access (*.mdb *.accdb);;Все файлы (*)"));
+    const QString file = QFileDialog::getOpenFileName(parent, AccessImportCaption(),
+        QDir::homePath(), QStringLiteral("Базы данных Access (*.mdb *.accdb);;Все файлы (*)"));
     if (file.isEmpty())
         return std::nullopt;
     return ImportAccessFile(parent, file, dataDir);
 }
 
-std::optional<QString> ImportAccessFile(QWidget* parent, const QString& file,
-    const QString& dataDir, QString table)
+std::optional<QString> ImportAccessFile(
+    QWidget* parent, const QString& file, const QString& dataDir, QString table)
 {
     const QStringList tables = AccessImport::TableNames(file);
     if (table.isEmpty())
@@ -51,12 +51,12 @@ std::optional<QString> ImportAccessFile(QWidget* parent, const QString& file,
     progress.setWindowModality(Qt::WindowModal);
     // A small file is done before a bar would be worth showing.
     progress.setMinimumDuration(500);
-    const TImportSummary summary = AccessImport::Import(file, dataDir, table,
-        [&](qint64 done, qint64 total) {
-            progress.setValue(total > 0 ? int(done * 100 / total) : 100);
-            QCoreApplication::processEvents();
-            return !progress.wasCanceled();
-        });
+    const TImportSummary summary
+        = AccessImport::Import(file, dataDir, table, [&](qint64 done, qint64 total) {
+              progress.setValue(total > 0 ? int(done * 100 / total) : 100);
+              QCoreApplication::processEvents();
+              return !progress.wasCanceled();
+          });
     progress.reset();
     return summary.Text();
 }

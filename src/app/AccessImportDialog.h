@@ -13,8 +13,8 @@ std::optional<QString> RunAccessImportDialog(QWidget* parent, const QString& dat
 // and the import under a progress bar that can stop it. Returns the import's summary for the
 // user when a journal was made in dataDir, nothing when the user gave up. Throws
 // EDatabaseError with a message for the user.
-std::optional<QString> ImportAccessFile(QWidget* parent, const QString& file,
-    const QString& dataDir, QString table = QString());
+std::optional<QString> ImportAccessFile(
+    QWidget* parent, const QString& file, const QString& dataDir, QString table = QString());
 
 QString AccessImportCaption();
 

@@ -1,7 +1,7 @@
+#include "journal/import/AccessImport.h"
 #include "journal/CommandLine.h"
 #include "journal/ListCommand.h"
 #include "journal/import/AccessFile.h"
-#include "journal/import/AccessImport.h"
 #include "platform/db/DbError.h"
 
 #include <QDir>
@@ -46,9 +46,10 @@ QStringList Rows(const QString& file, const QString& sql)
             QStringList values;
             for (int i = 0; i < q.record().count(); ++i) {
                 const QVariant v = q.value(i);
-                values << (v.isNull()                          ? QStringLiteral("<null>")
-                        : v.typeId() == QMetaType::QByteArray ? QString::number(v.toByteArray().size())
-                                                               : v.toString());
+                values << (v.isNull() ? QStringLiteral("<null>")
+                        : v.typeId() == QMetaType::QByteArray
+                        ? QString::number(v.toByteArray().size())
+                        : v.toString());
             }
             out << values.join(u'|');
         }
@@ -85,7 +86,8 @@ struct TTableCase {
 
 const TTableCase kTables[] = {
     { "nwind.mdb", "Order Details", 2155,
-        "OrderID INTEGER|ProductID INTEGER|UnitPrice CURRENCY TEXT|Quantity SMALLINT|Discount FLOAT" },
+        "OrderID INTEGER|ProductID INTEGER|UnitPrice CURRENCY TEXT|Quantity SMALLINT|Discount "
+        "FLOAT" },
     { "nwind.mdb", "Orders", 830,
         "OrderID INTEGER|CustomerID VARCHAR(5)|EmployeeID INTEGER|OrderDate DATETIME|"
         "RequiredDate DATETIME|ShippedDate DATETIME|ShipVia INTEGER|Freight CURRENCY TEXT|"
@@ -166,8 +168,9 @@ TEST_F(AccessImportTest, EveryTableOfEveryFormatImportsWithItsCountsAndTypes)
 TEST_F(AccessImportTest, ListsTheTablesWithTheirCounts)
 {
     EXPECT_EQ(AccessImport::TablesText(DataFile("nwind.mdb")),
-        QStringLiteral("Order Details\t2155\nOrders\t830\nProducts\t77\nShippers\t3\nCategories\t8\n"
-                       "Customers\t91\nEmployees\t9\nSuppliers\t29\nUmsätze\t830\n"));
+        QStringLiteral(
+            "Order Details\t2155\nOrders\t830\nProducts\t77\nShippers\t3\nCategories\t8\n"
+            "Customers\t91\nEmployees\t9\nSuppliers\t29\nUmsätze\t830\n"));
     EXPECT_EQ(AccessImport::TablesText(DataFile("ASampleDatabase.accdb")),
         QStringLiteral("Asset Items\t65\n"));
 }
@@ -231,26 +234,31 @@ TEST_F(AccessImportTest, CurrencyStaysExactAndNamesKeepTheirLetters)
 
     const TImportSummary s = Import("nwind.mdb", QStringLiteral("umsätze"));
     EXPECT_EQ(s.Table, QStringLiteral("Umsätze"));
-    EXPECT_EQ(Rows(Journal(), QStringLiteral("select Freight, ShipName, ShipCity from analysis "
-                                             "where OrderID=10254")),
+    EXPECT_EQ(Rows(Journal(),
+                  QStringLiteral("select Freight, ShipName, ShipCity from analysis "
+                                 "where OrderID=10254")),
         QStringList("22.98|Chop-suey Chinese|Bern"));
     QFile::remove(Journal());
 
     Import("nwind.mdb", QStringLiteral("Customers"));
-    EXPECT_EQ(Rows(Journal(), QStringLiteral("select CompanyName, Address, City from analysis"
-                                             " where CustomerID in ('BERGS','FOLKO') order by 1")),
-        QStringList({ "Berglunds snabbköp|Berguvsvägen  8|Luleå", "Folk och fä HB|Åkergatan 24|Bräcke" }));
+    EXPECT_EQ(Rows(Journal(),
+                  QStringLiteral("select CompanyName, Address, City from analysis"
+                                 " where CustomerID in ('BERGS','FOLKO') order by 1")),
+        QStringList(
+            { "Berglunds snabbköp|Berguvsvägen  8|Luleå", "Folk och fä HB|Åkergatan 24|Bräcke" }));
     QFile::remove(Journal());
 
     Import("nwind.mdb", QStringLiteral("Categories"));
-    EXPECT_EQ(Rows(Journal(), QStringLiteral("select CategoryName, length(Picture),"
-                                             " hex(substr(Picture,1,8)) from analysis where CategoryID=1")),
+    EXPECT_EQ(Rows(Journal(),
+                  QStringLiteral("select CategoryName, length(Picture),"
+                                 " hex(substr(Picture,1,8)) from analysis where CategoryID=1")),
         QStringList("Beverages|10746|151C2F0002000000"));
     QFile::remove(Journal());
 
     Import("nwind.mdb", QStringLiteral("Products"));
-    EXPECT_EQ(Rows(Journal(), QStringLiteral("select ProductName, UnitPrice, Discontinued from "
-                                             "analysis where ProductID in (5, 38) order by 1")),
+    EXPECT_EQ(Rows(Journal(),
+                  QStringLiteral("select ProductName, UnitPrice, Discontinued from "
+                                 "analysis where ProductID in (5, 38) order by 1")),
         QStringList({ "Chef Anton's Gumbo Mix|21.35|1", "Côte de Blaye|263.5|0" }));
 }
 
@@ -294,7 +302,8 @@ TEST_F(AccessImportTest, ABadFileGivesAMessageAndLeavesNothing)
         { write("odd.mdb", whole.left(whole.size() / 2 + 100)), "Orders", "повреждён или обрезан" },
         // Cut at a page boundary, the header and the table list are there and the records
         // are not.
-        { write("cut.mdb", whole.left(whole.size() / 2 / 2048 * 2048)), "Orders", "повреждён или обрезан" },
+        { write("cut.mdb", whole.left(whole.size() / 2 / 2048 * 2048)), "Orders",
+            "повреждён или обрезан" },
         { inputs.filePath("missing.mdb"), "", "Не удалось открыть" },
         { DataFile("nwind.mdb"), "", "нет таблицы «analysis»" },
         { DataFile("nwind.mdb"), "Nope", "нет таблицы «Nope»" },
@@ -382,14 +391,17 @@ TEST_F(AccessImportTest, TheImportedJournalListsSearchesAndFilters)
     const QString dir = fDir.path();
     EXPECT_EQ(Records(RunList({ "--data-dir", dir, "--list" })).size(), 830);
     // The search finds what the table shows, across the fields.
-    const QStringList bern = Records(RunList({ "--data-dir", dir, "--list", "--search", "Chop-suey" }));
+    const QStringList bern
+        = Records(RunList({ "--data-dir", dir, "--list", "--search", "Chop-suey" }));
     EXPECT_EQ(bern.size(), 8);
     // Field 1 is OrderID, 4 OrderDate, 8 Freight.
-    EXPECT_EQ(Records(RunList({ "--data-dir", dir, "--list", "--filter", "1=10250..10259" })).size(), 10);
+    EXPECT_EQ(
+        Records(RunList({ "--data-dir", dir, "--list", "--filter", "1=10250..10259" })).size(), 10);
     const QStringList day
         = Records(RunList({ "--data-dir", dir, "--list", "--filter", "4=04.08.1994..05.08.1994" }));
     ASSERT_EQ(day.size(), 2);
-    EXPECT_TRUE(day[0].startsWith(QStringLiteral("10248\tVINET\t5\t04.08.1994\t"))) << day[0].toStdString();
+    EXPECT_TRUE(day[0].startsWith(QStringLiteral("10248\tVINET\t5\t04.08.1994\t")))
+        << day[0].toStdString();
     // The exact currency, kept as decimal text, still compares as a number: 1007.64 is no
     // freight between 100 and 101, though its text sorts there.
     const QStringList freight
@@ -407,10 +419,12 @@ TEST_F(AccessImportTest, TheCommandLineNamesTheFileAndTheTable)
     EXPECT_EQ(c.ImportMdb, QStringLiteral("old.mdb"));
     EXPECT_EQ(c.ImportTable, QStringLiteral("Umsätze"));
     EXPECT_FALSE(c.ListTables);
-    EXPECT_TRUE(TCommandLine::Parse({ "veskor", "--import-mdb", "old.mdb", "--list-tables" }).ListTables);
+    EXPECT_TRUE(
+        TCommandLine::Parse({ "veskor", "--import-mdb", "old.mdb", "--list-tables" }).ListTables);
     EXPECT_FALSE(TCommandLine::Parse({ "veskor", "--list-tables" }).Error.isEmpty());
     EXPECT_FALSE(TCommandLine::Parse({ "veskor", "--table", "x" }).Error.isEmpty());
-    EXPECT_FALSE(TCommandLine::Parse({ "veskor", "--import-mdb", "a.mdb", "--list" }).Error.isEmpty());
+    EXPECT_FALSE(
+        TCommandLine::Parse({ "veskor", "--import-mdb", "a.mdb", "--list" }).Error.isEmpty());
 }
 
 } // namespace

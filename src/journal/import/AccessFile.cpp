@@ -83,9 +83,10 @@ TAccessFile::TAccessFile(const QString& path)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        throw EDatabaseError(QStringLiteral("Не удалось открыть файл %1: %2")
-                                 .arg(path, QFileInfo::exists(path) ? file.errorString()
-                                                                    : QStringLiteral("его нет")));
+        throw EDatabaseError(
+            QStringLiteral("Не удалось открыть файл %1: %2")
+                .arg(path,
+                    QFileInfo::exists(path) ? file.errorString() : QStringLiteral("его нет")));
     // The reader library takes any file it is given and may read past the end of a cut
     // one, so the header and the length are checked first: the first page names the
     // format, and the file is whole pages of its size.

@@ -64,7 +64,8 @@ namespace {
         TJournalSchema schema;
         static const QRegularExpression tableRe(
             QStringLiteral(R"(^\s*CREATE\s+TABLE\s+(\w+)\s*\((.*)\)\s*$)"),
-            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+            QRegularExpression::CaseInsensitiveOption
+                | QRegularExpression::DotMatchesEverythingOption);
         for (const QString& statement : text.split(u';')) {
             const QString s = statement.trimmed();
             const auto m = tableRe.match(s);
@@ -200,7 +201,8 @@ namespace {
 
     // The alias rows of the file's own alias table; empty when it has none or it lacks the
     // name and label columns.
-    std::vector<TAliasRow> FileAliases(const TAccessFile& file, const QString& records, QStringList* notes)
+    std::vector<TAliasRow> FileAliases(
+        const TAccessFile& file, const QString& records, QStringList* notes)
     {
         std::vector<TAliasRow> rows;
         const QString alias = file.FindTable(QStringLiteral("alias"));
@@ -266,7 +268,8 @@ namespace {
             if (handle >= 0)
                 ::close(handle);
             if (!synced || QFileInfo::exists(fJournal) || !QFile::rename(fPath, fJournal))
-                throw EDatabaseError(QStringLiteral("Не удалось записать журнал %1.").arg(fJournal));
+                throw EDatabaseError(
+                    QStringLiteral("Не удалось записать журнал %1.").arg(fJournal));
             fDone = true;
         }
 
@@ -297,8 +300,8 @@ QString TablesText(const QString& source)
     return text;
 }
 
-TImportSummary Import(const QString& source, const QString& dataDir, const QString& table,
-                      const TProgress& progress)
+TImportSummary Import(
+    const QString& source, const QString& dataDir, const QString& table, const TProgress& progress)
 {
     const QString journal = QDir(dataDir).filePath(TDbConnection::JournalFileName());
     if (QFileInfo::exists(journal))
@@ -398,8 +401,9 @@ TImportSummary Import(const QString& source, const QString& dataDir, const QStri
             names << name;
             marks << QStringLiteral("?");
         }
-        Exec(q, QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
-                    .arg(JournalTableName(), definitions.join(QStringLiteral(",\n  "))));
+        Exec(q,
+            QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
+                .arg(JournalTableName(), definitions.join(QStringLiteral(",\n  "))));
         static const QRegularExpression indexColumns(QStringLiteral(R"(\(([^)]*)\))"));
         for (const QString& index : schema.Indexes) {
             bool all = true;
@@ -464,11 +468,13 @@ TImportSummary Import(const QString& source, const QString& dataDir, const QStri
         if (t.Problems > 0)
             summary.Skipped << QStringLiteral("столбец «%1»: %2 пусто, значение вне типов журнала: "
                                               "%3")
-                                   .arg(t.Name, Plural(t.Problems, "значение", "значения", "значений"),
+                                   .arg(t.Name,
+                                       Plural(t.Problems, "значение", "значения", "значений"),
                                        t.Problem);
     if (skippedRecords > 0)
         summary.Skipped << QStringLiteral("%1 не перенесено: нет значения обязательного поля (%2)")
-                               .arg(Plural(skippedRecords, "запись", "записи", "записей"), firstSkipped);
+                               .arg(Plural(skippedRecords, "запись", "записи", "записей"),
+                                   firstSkipped);
     partial.Complete();
     return summary;
 }
@@ -477,12 +483,13 @@ TImportSummary Import(const QString& source, const QString& dataDir, const QStri
 
 QString TImportSummary::Text() const
 {
-    QString text = QStringLiteral("Импорт из %1 (%2), таблица «%3»: перенесено %4 из %5, %6; "
-                                  "журнал: %7.")
-                       .arg(Source, Format, Table,
-                           AccessImport::Plural(Records, "запись", "записи", "записей"),
-                           QLocale(QLocale::Russian, QLocale::Russia).toString(SourceRecords),
-                           AccessImport::Plural(Columns, "столбец", "столбца", "столбцов"), Journal);
+    QString text
+        = QStringLiteral("Импорт из %1 (%2), таблица «%3»: перенесено %4 из %5, %6; "
+                         "журнал: %7.")
+              .arg(Source, Format, Table,
+                  AccessImport::Plural(Records, "запись", "записи", "записей"),
+                  QLocale(QLocale::Russian, QLocale::Russia).toString(SourceRecords),
+                  AccessImport::Plural(Columns, "столбец", "столбца", "столбцов"), Journal);
     text += AliasTable ? QStringLiteral("\nПодписи полей взяты из таблицы alias файла.")
                        : QStringLiteral("\nПодписи полей — имена столбцов.");
     if (Skipped.isEmpty())

@@ -35,8 +35,8 @@ using TProgress = std::function<bool(qint64 done, qint64 total)>;
 // private from the start, and renamed into place when complete: a failure or a kill leaves no
 // journal, and a temporary file left by a kill is removed by the next import. Throws
 // EDatabaseError with a message for the user.
-TImportSummary Import(const QString& source, const QString& dataDir, const QString& table = QString(),
-                      const TProgress& progress = TProgress());
+TImportSummary Import(const QString& source, const QString& dataDir,
+    const QString& table = QString(), const TProgress& progress = TProgress());
 
 // The tables of the file with their record counts, one a line, for the user.
 QString TablesText(const QString& source);
