@@ -10,6 +10,7 @@ packages=(
   postgresql odbc-postgresql
   qt6-translations-l10n fonts-liberation2 fonts-dejavu
   libgtest-dev libbenchmark-dev
+  mdbtools-dev mdbtools
   xvfb xdotool imagemagick poppler-utils time
 )
 missing=()

@@ -2,6 +2,7 @@
 
 #include "journal/DataFolder.h"
 #include "journal/JournalArchive.h"
+#include "app/AccessImportDialog.h"
 #include "app/Application.h"
 #include "app/ColumnDialog.h"
 #include "app/FilterView.h"
@@ -327,6 +328,14 @@ void TMainForm::CreateMenus()
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
     file->addAction(kReportCaption, this, &TMainForm::ReportCommand);
     file->addAction(kColumnsCaption, this, &TMainForm::ColumnDialog);
+    file->addAction(QStringLiteral("Импорт из Access ..."), this, [this] {
+        RunCommand([this] {
+            if (const auto summary = RunAccessImportDialog(this, fJournal.Connection().DataDir())) {
+                fJournal.Reconnect();
+                ShowInfo(AccessImportCaption(), *summary);
+            }
+        });
+    });
     file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("Выход"), this, &QWidget::close);
     exit->setShortcut(QKeySequence(QStringLiteral("Ctrl+X")));

@@ -2,6 +2,7 @@
 #include "journal/CommandLine.h"
 #include "journal/DataFolder.h"
 #include "journal/DemoJournal.h"
+#include "journal/import/AccessImport.h"
 #include "journal/ListCommand.h"
 #include "app/MainForm.h"
 #include "journal/ProgramLocale.h"
@@ -70,6 +71,37 @@ int RunWindow(int argc, char* argv[], TCommandLine options)
     return app.exec();
 }
 
+// Builds the journal from an Access database, or lists the database's tables. The summary
+// goes to standard output; the percentage done goes to standard error, rewritten in place.
+int RunImportCommand(const TCommandLine& options)
+{
+    int shown = -1;
+    try {
+        if (options.ListTables) {
+            std::fputs(AccessImport::TablesText(*options.ImportMdb).toUtf8().constData(), stdout);
+            return 0;
+        }
+        const auto progress = [&](qint64 done, qint64 total) {
+            const int percent = total > 0 ? int(done * 100 / total) : 100;
+            if (percent != shown) {
+                shown = percent;
+                std::fprintf(stderr, "\rИмпорт: %d%%", percent);
+                std::fflush(stderr);
+            }
+            return true;
+        };
+        const TImportSummary summary = AccessImport::Import(
+            *options.ImportMdb, options.DataDir, options.ImportTable, progress);
+        if (shown >= 0)
+            std::fputc('\n', stderr);
+        std::printf("%s\n", summary.Text().toUtf8().constData());
+        return 0;
+    } catch (const EDatabaseError& e) {
+        std::fprintf(stderr, "%s%s\n", shown >= 0 ? "\n" : "", e.Message().toUtf8().constData());
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -99,13 +131,15 @@ int main(int argc, char* argv[])
     SetGridTraceSink(
         [](const QString& text, int level) { TraceText(text, level); }, TRACE_THRESHOLD);
 
-    if (!options.CreateDemo && !options.List)
+    if (!options.CreateDemo && !options.List && !options.ImportMdb)
         return RunWindow(argc, argv, options);
 
     QCoreApplication app(argc, argv);
     NameApplication();
     if (options.DataDir.isEmpty())
         options.DataDir = ChooseDataFolder(CurrentDataFolderFacts()).Path;
+    if (options.ImportMdb)
+        return RunImportCommand(options);
     if (options.CreateDemo) {
         try {
             QString text;

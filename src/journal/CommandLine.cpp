@@ -21,6 +21,11 @@ QString TCommandLine::Usage()
         "    (PREFIX01.emf, PREFIX02.emf, ...)\n"
         "veskor [--data-dir DIR] --create-demo N\n"
         "    создать демонстрационный журнал из N записей и пустой шаблон, если их нет\n"
+        "veskor [--data-dir DIR] --import-mdb FILE.mdb [--table NAME]\n"
+        "    создать журнал из таблицы analysis (или NAME) базы Access (.mdb, .accdb);\n"
+        "    подписи полей берутся из её таблицы alias, если она есть\n"
+        "veskor --import-mdb FILE.mdb --list-tables\n"
+        "    вывести таблицы базы Access и число записей в каждой\n"
         "\n"
         "  --data-dir DIR      папка файлов данных (по умолчанию папка программы, если в неё\n"
         "                      можно писать, иначе ~/.local/share/veskor)\n"
@@ -34,6 +39,10 @@ QString TCommandLine::Usage()
         "  --full              «Полная таблица»\n"
         "  --report FILE.pdf   записать отчёт в файл PDF (страницы A4); - — в стандартный вывод\n"
         "  --report-emf PREFIX записать каждую страницу отчёта в файл EMF\n"
+        "  --import-mdb FILE   база Access, из которой создаётся журнал в папке данных;\n"
+        "                      уже существующий журнал не заменяется\n"
+        "  --table NAME        таблица записей в базе Access (по умолчанию analysis)\n"
+        "  --list-tables       вывести таблицы базы Access вместо импорта\n"
         "  --log FILE          писать диагностику в FILE\n");
 }
 
@@ -41,7 +50,7 @@ bool TCommandLine::TakesValue(const QString& a)
 {
     return a == u"--data-dir" || a == u"--database" || a == u"--log" || a == u"--search"
         || a == u"--filter" || a == u"--sort" || a == u"--title-sort" || a == u"--create-demo"
-        || a == u"--report" || a == u"--report-emf";
+        || a == u"--report" || a == u"--report-emf" || a == u"--import-mdb" || a == u"--table";
 }
 
 bool TCommandLine::AsksForReport(const QStringList& arguments)
@@ -81,6 +90,8 @@ TCommandLine TCommandLine::Parse(const QStringList& arguments)
             c.Reverse = true;
         } else if (a == u"--full") {
             c.Full = true;
+        } else if (a == u"--list-tables") {
+            c.ListTables = true;
         } else if (TakesValue(a)) {
             if (!value(&v))
                 return fail(QStringLiteral("После %1 нужно значение.").arg(a));
@@ -99,6 +110,10 @@ TCommandLine TCommandLine::Parse(const QStringList& arguments)
                 c.ReportPdf = v;
             else if (a == u"--report-emf")
                 c.ReportEmf = v;
+            else if (a == u"--import-mdb")
+                c.ImportMdb = v;
+            else if (a == u"--table")
+                c.ImportTable = v;
             else if (a == u"--sort")
                 c.Sort = v.toInt(&ok);
             else if (a == u"--create-demo") {
@@ -117,6 +132,11 @@ TCommandLine TCommandLine::Parse(const QStringList& arguments)
             return fail(QStringLiteral("Неизвестный параметр: %1").arg(a));
         }
     }
+    if ((c.ListTables || !c.ImportTable.isEmpty()) && !c.ImportMdb)
+        return fail(QStringLiteral("%1 действует только вместе с --import-mdb.")
+                        .arg(c.ListTables ? QStringLiteral("--list-tables") : QStringLiteral("--table")));
+    if (c.ImportMdb && (c.List || c.CreateDemo || c.Report()))
+        return fail(QStringLiteral("--import-mdb не сочетается с --list, --create-demo и отчётом."));
     // Without an application object yet, the caller fills the folder in once it has one.
     if (c.DataDir.isEmpty() && QCoreApplication::instance())
         c.DataDir = ChooseDataFolder(CurrentDataFolderFacts()).Path;

@@ -23,6 +23,9 @@ struct TCommandLine {
     std::optional<int> CreateDemo; // record count of a demo journal to create when missing
     std::optional<QString> ReportPdf; // the report of the query as a PDF file
     std::optional<QString> ReportEmf; // the report's pages as EMF files named by this prefix
+    std::optional<QString> ImportMdb; // an Access database to build the journal from
+    QString ImportTable; // its table of records; empty for "analysis"
+    bool ListTables = false; // only list the tables of the Access database
 
     QString Error; // a message when the arguments cannot be read
     bool Help = false;

@@ -231,7 +231,7 @@ std::vector<TQueryField> TJournalQueryBuilder::FieldsOf(const TDbQuery& query)
     for (int i = 0; i < query.FieldCount(); ++i) {
         const TDbField& f = query.Field(i);
         fields.push_back({ f.FieldName(), f.IsNumeric(), f.IsDate(), f.DataType() == ftDate,
-            f.DisplayLabel() });
+            f.DisplayLabel(), f.DataType() == ftCurrency || f.DataType() == ftBCD });
     }
     return fields;
 }
@@ -311,8 +311,12 @@ QString TJournalQueryBuilder::Build(const TQueryInputs& inputs,
         const double lower = ValueText::ParseNumber(parts.value(0), QLocale(), &hasLower);
         const double upper = ValueText::ParseNumber(parts.value(1), QLocale(), &hasUpper);
         const QString f = Identifier(field.Name);
-        const QString lo = QString::number(lower, 'f', 2);
-        const QString hi = QString::number(upper, 'f', 2);
+        QString lo = QString::number(lower, 'f', 2);
+        QString hi = QString::number(upper, 'f', 2);
+        if (field.Exact && (fDialect == sdSqlite || fDialect == sdSqliteOdbc)) {
+            lo = QStringLiteral("cast(%1 as real)").arg(lo);
+            hi = QStringLiteral("cast(%1 as real)").arg(hi);
+        }
         if (hasLower && hasUpper)
             add(QStringLiteral("((%1>=%2) and (%1<=%3))").arg(f, lo, hi));
         else if (hasLower)

@@ -15,7 +15,10 @@ struct TQueryField {
     bool Numeric = false;
     bool Date = false;
     bool DayOnly = false; // a date without a time of day
-    QString Label; // as the user reads it, for messages; the name when empty
+    QString Label {}; // as the user reads it, for messages; the name when empty
+    // An exact number (currency, decimal), which the embedded journal may keep as decimal
+    // text: a range compares it as a number only against a bound of numeric type.
+    bool Exact = false;
 };
 
 // The state of the main window's controls at the moment of a query.

@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -136,6 +137,34 @@ TEST(CommandLineTest, ReportGoesIntoPipesAndFifos)
         ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
         EXPECT_TRUE(S_ISFIFO(st.st_mode)) << c.Name << ": the FIFO was replaced";
     }
+}
+
+// The import prints its summary on standard output and the percentage on standard error;
+// a second run refuses with 1 and touches nothing.
+TEST(CommandLineTest, ImportMdbSaysWhatItMadeAndRefusesASecondTime)
+{
+    QTemporaryDir dir;
+    const QString mdb = qEnvironmentVariable("VESKOR_SOURCE_DIR") + "/tests/journal/data/mdb/nwind.mdb";
+    TRun run = RunProgram({ "--import-mdb", mdb, "--list-tables" });
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.contains(QStringLiteral("Umsätze\t830\n"))) << run.Out.toStdString();
+
+    run = RunProgram({ "--data-dir", dir.path(), "--import-mdb", mdb, "--table", "Orders" });
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.startsWith(QStringLiteral("Импорт из %1 (JET3), таблица «Orders»: перенесено 830 "
+                                                  "записей из 830, 14 столбцов").arg(mdb)))
+        << run.Out.toStdString();
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("Импорт: 100%"))) << run.Err.toStdString();
+    const QDateTime written = QFileInfo(dir.filePath("vsk-msk.db")).lastModified();
+
+    run = RunProgram({ "--data-dir", dir.path(), "--import-mdb", mdb, "--table", "Orders" });
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("Журнал уже есть"))) << run.Err.toStdString();
+    EXPECT_EQ(QFileInfo(dir.filePath("vsk-msk.db")).lastModified(), written);
+
+    run = RunProgram({ "--list-tables" });
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("--list-tables действует только вместе с --import-mdb")));
 }
 
 } // namespace
