@@ -373,8 +373,9 @@ std::unique_ptr<TMainForm> OpenWriteProtected(const QTemporaryDir& dir, QStringL
         EXPECT_EQ(seteuid(65534), 0);
     }
     auto form = std::make_unique<TMainForm>(dir.path());
-    if (root)
+    if (root) {
         EXPECT_EQ(seteuid(0), 0);
+    }
     form->SetErrorSink([&errors](const QString& m) { errors << m; });
     form->SetInfoSink([](const QString&) {});
     form->SetConfirmSink([&questions](const QString& q) {
