@@ -22,13 +22,17 @@ TCommandLine Options(const QStringList& args)
 
 int RunCommand(const TCommandLine& options, QString* err)
 {
-    std::FILE* f = std::tmpfile();
+    // What the command says goes to a file of the test's own, read back whole.
+    QTemporaryDir here;
+    const QString path = here.filePath(QStringLiteral("err.txt"));
+    std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "w");
+    EXPECT_NE(f, nullptr);
+    if (!f)
+        return -1;
     const int rc = RunReportCommand(options, f);
-    std::rewind(f);
-    QByteArray text(4096, '\0');
-    text.resize(qsizetype(std::fread(text.data(), 1, size_t(text.size()), f)));
     std::fclose(f);
-    *err = QString::fromUtf8(text);
+    QFile written(path);
+    *err = written.open(QIODevice::ReadOnly) ? QString::fromUtf8(written.readAll()) : QString();
     return rc;
 }
 
