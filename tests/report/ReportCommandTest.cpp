@@ -1,6 +1,6 @@
 #include "app/ReportCommand.h"
 #include "EmfReader.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 #include "journal/CommandLine.h"
 #include "journal/DemoJournal.h"
 

@@ -1,6 +1,6 @@
 #include "report/ReportPrinter.h"
 #include "EmfReader.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 
 #include <QDir>
 #include <QFile>

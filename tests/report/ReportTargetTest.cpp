@@ -1,5 +1,5 @@
 #include "report/ReportTarget.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 #include "report/ReportPrinter.h"
 
 #include <QDir>

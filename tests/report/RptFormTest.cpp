@@ -1,5 +1,5 @@
 #include "report/RptForm.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 #include "report/RecordedPage.h"
 #include "report/ReportPrinter.h"
 #include "report/ReportSource.h"
