@@ -36,6 +36,22 @@ const QString kCreateFileFailed = QStringLiteral("Не удалось созда
 
 namespace DemoJournal {
 
+// The statements of the journal's schema, comments dropped.
+QStringList SchemaStatements()
+{
+    InitDemoResources();
+    QFile schemaFile(QStringLiteral(":/data/schema.sql"));
+    schemaFile.open(QIODevice::ReadOnly);
+    QString schema;
+    for (const QString& line : QString::fromUtf8(schemaFile.readAll()).split(u'\n'))
+        schema += line.section(QStringLiteral("--"), 0, 0) + u'\n';
+    QStringList out;
+    for (const QString& statement : schema.split(u';'))
+        if (!statement.trimmed().isEmpty())
+            out << statement;
+    return out;
+}
+
 namespace {
 
     QStringList Lines(const QString& resource)
@@ -62,22 +78,6 @@ namespace {
             else if (in)
                 out << l;
         }
-        return out;
-    }
-
-    // The statements of the journal's schema, comments dropped.
-    QStringList SchemaStatements()
-    {
-        InitDemoResources();
-        QFile schemaFile(QStringLiteral(":/data/schema.sql"));
-        schemaFile.open(QIODevice::ReadOnly);
-        QString schema;
-        for (const QString& line : QString::fromUtf8(schemaFile.readAll()).split(u'\n'))
-            schema += line.section(QStringLiteral("--"), 0, 0) + u'\n';
-        QStringList out;
-        for (const QString& statement : schema.split(u';'))
-            if (!statement.trimmed().isEmpty())
-                out << statement;
         return out;
     }
 

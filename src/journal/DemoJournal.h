@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class TDbConnection;
 
@@ -8,6 +9,9 @@ class TDbConnection;
 namespace DemoJournal {
 
 QString TemplateFileName(); // "template-msk.db"
+
+// The statements of the journal's schema (data/schema.sql), comments dropped.
+QStringList SchemaStatements();
 
 // Writes an empty journal (the tables and the alias rows) to path; with records > 0 also
 // that many generated records. The file appears whole or not at all. Throws EDatabaseError.

@@ -1,5 +1,6 @@
 #include "journal/import/AccessImport.h"
 
+#include "journal/DemoJournal.h"
 #include "journal/import/AccessFile.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
@@ -24,8 +25,6 @@
 #include <unistd.h>
 
 // The journal's schema is compiled into the core library; it has to be registered before use.
-static void InitSchemaResource() { Q_INIT_RESOURCE(data); }
-
 namespace AccessImport {
 
 namespace {
@@ -55,18 +54,12 @@ namespace {
 
     TJournalSchema ReadSchema()
     {
-        InitSchemaResource();
-        QFile file(QStringLiteral(":/data/schema.sql"));
-        file.open(QIODevice::ReadOnly);
-        QString text;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
-            text += line.section(QStringLiteral("--"), 0, 0) + u'\n';
         TJournalSchema schema;
         static const QRegularExpression tableRe(
             QStringLiteral(R"(^\s*CREATE\s+TABLE\s+(\w+)\s*\((.*)\)\s*$)"),
             QRegularExpression::CaseInsensitiveOption
                 | QRegularExpression::DotMatchesEverythingOption);
-        for (const QString& statement : text.split(u';')) {
+        for (const QString& statement : DemoJournal::SchemaStatements()) {
             const QString s = statement.trimmed();
             const auto m = tableRe.match(s);
             if (m.hasMatch() && m.captured(1) == JournalTableName()) {
